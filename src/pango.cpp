@@ -1,0 +1,103 @@
+// spokelet - draw a wheel of ten coloured "Text" spokes and save it as a PNG.
+//
+// Usage: spokelet OUTPUT_FILENAME
+//
+// Silent on success.  On failure one line goes to standard error and the
+// exit status is 1.
+
+#include <cairo.h>
+#include <glib-object.h>
+#include <glib.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// GLib's default handler re-encodes every message into the console's
+// character set, which turns a file name that is not plain ASCII into
+// escapes or question marks.  A diagnostic must name the file exactly as
+// the user typed it, so the bytes go out unchanged.
+void print_unconverted(const gchar *message)
+{
+    std::fputs(message, stderr);
+}
+
+// Draw ten copies of "Text" around the canvas centre like spokes, each
+// turned 36 degrees further clockwise, its top towards the edge, shading
+// from red to blue with its angle.  Leaves the context translated to the
+// centre.
+void draw_text(cairo_t *cr)
+{
+    const double pi = 3.141592653589793;
+
+    cairo_translate(cr, 150.0, 150.0);
+
+    PangoLayout *layout = pango_cairo_create_layout(cr);
+    pango_layout_set_text(layout, "Text", -1);
+    PangoFontDescription *desc = pango_font_description_from_string("Sans Bold 27");
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+
+    for (int i = 0; i < 10; i++) {
+        const double angle = i * 360.0 / 10.0;
+
+        cairo_save(cr);
+
+        // Pure red at 60 degrees, pure blue at 240.
+        const double red = (std::cos((angle - 60.0) * pi / 180.0) + 1.0) / 2.0;
+        cairo_set_source_rgb(cr, red, 0.0, 1.0 - red);
+
+        cairo_rotate(cr, angle * pi / 180.0);
+
+        // Measure under this word's own rotation: hinting makes the width
+        // depend on the transformation.
+        pango_cairo_update_layout(cr, layout);
+        int width = 0;
+        pango_layout_get_size(layout, &width, nullptr);
+
+        // Centred on the ray, the top of the layout box on the wheel's rim.
+        cairo_move_to(cr, -(static_cast<double>(width) / PANGO_SCALE) / 2.0, -150.0);
+        pango_cairo_show_layout(cr, layout);
+
+        cairo_restore(cr);
+    }
+
+    g_object_unref(layout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    g_set_printerr_handler(print_unconverted);
+
+    // Command line
+    if (argc != 2) {
+        g_printerr("Usage: spokelet OUTPUT_FILENAME\n");
+        return 1;
+    }
+    const char *filename = argv[1];
+
+    // Canvas: opaque white.  A failure in any of these calls stays in the
+    // surface or context and comes back as the status of the PNG write.
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 300);
+    cairo_t *cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_paint(cr);
+
+    // Picture
+    draw_text(cr);
+    cairo_destroy(cr);
+
+    // Output
+    const cairo_status_t status = cairo_surface_write_to_png(surface, filename);
+    cairo_surface_destroy(surface);
+
+    if (status != CAIRO_STATUS_SUCCESS) {
+        g_printerr("Could not save png to '%s'\n", filename);
+        return 1;
+    }
+    return 0;
+}

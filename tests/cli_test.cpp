@@ -1,0 +1,215 @@
+// The command line as a user meets it: arguments, exit status, the bytes on
+// both streams, and the files left behind.
+
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+
+
+using namespace spokelet_test;
+
+namespace {
+
+const char *const usage = "Usage: spokelet OUTPUT_FILENAME\n";
+
+std::string save_failure(const std::string &path)
+{
+    return "Could not save png to '" + path + "'\n";
+}
+
+// Locales a user may run in.  The program must not re-encode the path in
+// any of them.
+const Env locales[] = {
+    {{"LC_ALL", "C"}, {"LANG", "C"}},
+    {{"LC_ALL", "C.UTF-8"}, {"LANG", "C.UTF-8"}},
+};
+
+// A path as a test builds it inside the working directory it runs in.
+struct PathCase {
+    const char *what;
+    std::function<std::string(const ScratchDir &)> path;
+};
+
+std::string relative(const ScratchDir &, const char *path)
+{
+    return path;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    ScratchDir dir{output_root() + "/cli"};
+
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            dir.keep();
+            std::cout << "[   KEPT   ] " << dir.path() << "\n";
+        }
+    }
+
+    using Check = std::function<void(const ScratchDir &cwd, const std::string &path, const Outcome &)>;
+
+    // Runs the program on each case in each locale, every time in a fresh
+    // working directory that holds one empty subdirectory, "sub".
+    void each_path(const std::vector<PathCase> &cases, const Check &check)
+    {
+        for (const Env &env : locales) {
+            for (const PathCase &c : cases) {
+                SCOPED_TRACE(std::string(c.what) + " in " + env[0].second);
+                ScratchDir cwd(dir.path());
+                std::filesystem::create_directory(cwd / "sub");
+                const std::string path = c.path(cwd);
+                Spawn spawn;
+                spawn.args = {path};
+                spawn.cwd = cwd.path();
+                spawn.env = env;
+                check(cwd, path, run(spawn));
+            }
+        }
+    }
+
+    void expect_valid_picture(const std::string &path)
+    {
+        const Image image = load_png(path);
+        EXPECT_EQ(image.error, "") << path;
+        EXPECT_EQ(image.width, 300) << path;
+        EXPECT_EQ(image.height, 300) << path;
+    }
+};
+
+TEST_F(Cli, WrongArgumentCountPrintsUsageAndTouchesNothing)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"a.png", "b.png"},
+        {"a.png", "b.png", "c.png"},
+        {"", ""},
+    };
+    for (const auto &args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Outcome r = run_args(args, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, usage);
+        EXPECT_TRUE(entries(dir.path()).empty()) << "a usage error created a file";
+    }
+}
+
+TEST_F(Cli, UsageNamesTheProgramWhateverItWasStartedAs)
+{
+    Spawn spawn;
+    spawn.argv0 = "/opt/other-name";
+    spawn.cwd = dir.path();
+    const Outcome r = run(spawn);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, usage);
+}
+
+TEST_F(Cli, SuccessIsSilentAndWritesExactlyTheNamedFile)
+{
+    using std::placeholders::_1;
+    const std::vector<PathCase> cases = {
+        {"relative", std::bind(relative, _1, "wheel.png")},
+        {"absolute", [](const ScratchDir &d) { return d / "wheel.png"; }},
+        {"spaces, in a subdirectory", std::bind(relative, _1, "sub/with space.png")},
+        {"quotes", std::bind(relative, _1, "it's \"quoted\".png")},
+        {"non-ASCII UTF-8", std::bind(relative, _1, "r\xc3\xa4" "der \xe2\x9c\x93.png")},
+        {"not UTF-8", std::bind(relative, _1, "\xff\xfe latin-1 \xe9.png")},
+        {"a lone dash", std::bind(relative, _1, "-")},
+        {"printf directives", std::bind(relative, _1, "%s%n%x.png")},
+    };
+    each_path(cases, [this](const ScratchDir &cwd, const std::string &path, const Outcome &r) {
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        const std::string written = path[0] == '/' ? path : cwd / path;
+        ASSERT_TRUE(exists(written)) << "no file at " << written;
+        expect_valid_picture(written);
+    });
+}
+
+TEST_F(Cli, ExistingFileIsReplaced)
+{
+    ASSERT_EQ(run_args({"fresh.png"}, dir.path()).status, 0);
+    // Longer than any picture, so a write that failed to truncate shows.
+    write_file(dir / "old.png", std::string(1 << 20, 'x'));
+    const Outcome r = run_args({"old.png"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(read_file(dir / "old.png") == read_file(dir / "fresh.png"))
+        << "the old file was not replaced by the picture";
+}
+
+TEST_F(Cli, TwoRunsWriteIdenticalBytes)
+{
+    ASSERT_EQ(run_args({"one.png"}, dir.path()).status, 0);
+    ASSERT_EQ(run_args({"two.png"}, dir.path()).status, 0);
+    const std::string one = read_file(dir / "one.png");
+    EXPECT_FALSE(one.empty());
+    EXPECT_TRUE(one == read_file(dir / "two.png")) << "the output differs between runs";
+}
+
+TEST_F(Cli, FailedWriteNamesThePathByteForByte)
+{
+    using std::placeholders::_1;
+    const std::vector<PathCase> cases = {
+        {"empty path", std::bind(relative, _1, "")},
+        {"relative, missing directory", std::bind(relative, _1, "missing/wheel.png")},
+        {"absolute, missing directory", [](const ScratchDir &d) { return d / "missing/wheel.png"; }},
+        {"a directory", [](const ScratchDir &d) { return d.path(); }},
+        {"a directory, trailing slash", std::bind(relative, _1, "sub/")},
+        {"non-ASCII UTF-8", std::bind(relative, _1, "n\xc3\xb6 dir/r\xc3\xa4" "d \xe2\x9c\x93.png")},
+        {"not UTF-8", std::bind(relative, _1, "missing/\xff\xfe \xe9.png")},
+        {"quotes", std::bind(relative, _1, "missing/it's \"quoted\".png")},
+        {"printf directives", std::bind(relative, _1, "missing/%s%n%x%%.png")},
+        {"control characters", std::bind(relative, _1, "missing/a\tb\nc.png")},
+    };
+    each_path(cases, [](const ScratchDir &cwd, const std::string &path, const Outcome &r) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, save_failure(path));
+        EXPECT_EQ(entries(cwd.path()), std::vector<std::string>{"sub"}) << "a file was left";
+        EXPECT_TRUE(entries(cwd / "sub").empty()) << "a file was left";
+    });
+}
+
+TEST_F(Cli, FullDeviceIsAFailure)
+{
+    if (!exists("/dev/full"))
+        GTEST_SKIP() << "this system has no /dev/full";
+    const Outcome r = run_args({"/dev/full"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, save_failure("/dev/full"));
+}
+
+#if defined(__unix__) || defined(__APPLE__)
+TEST_F(Cli, ReadOnlyDirectoryIsAFailure)
+{
+    // Root writes anywhere, so as root the program runs as "nobody", from
+    // a copy in a directory that "nobody" can reach.
+    ScratchDir base(std::filesystem::temp_directory_path().string());
+    std::filesystem::permissions(base.path(), std::filesystem::perms(0755));
+    std::filesystem::copy_file(program(), base / "spokelet");
+    std::filesystem::create_directory(base / "locked");
+    std::filesystem::permissions(base / "locked", std::filesystem::perms(0555));
+
+    Spawn spawn;
+    spawn.exe = base / "spokelet";
+    spawn.args = {base / "locked/wheel.png"};
+    spawn.cwd = base.path();
+    spawn.env = {{"HOME", base.path()}, {"XDG_CACHE_HOME", base / "cache"}};
+    spawn.unprivileged = true;
+    const Outcome r = run(spawn);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, save_failure(base / "locked/wheel.png"));
+    EXPECT_TRUE(entries(base / "locked").empty());
+}
+#endif
+
+} // namespace

@@ -1,0 +1,80 @@
+// Helpers for the black-box tests: run the built program, read the PNG it
+// wrote, and keep a scratch directory per test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace spokelet_test {
+
+// Path of the program under test, set by the build.
+const char *program();
+
+struct Outcome {
+    int status = -1;   // exit status, or -1 if the program did not exit normally
+    std::string out;   // bytes written to standard output
+    std::string err;   // bytes written to standard error
+};
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+struct Spawn {
+    std::string exe = program();
+    std::string argv0;              // empty: the same as exe
+    std::vector<std::string> args;  // arguments after the program name
+    std::string cwd;                // empty: the test's own directory
+    Env env;                        // added to or replacing the inherited environment
+    bool unprivileged = false;      // run as "nobody" when the tests run as root
+};
+
+Outcome run(const Spawn &spawn);
+Outcome run_args(const std::vector<std::string> &args, const std::string &cwd = {});
+
+// A fresh directory, removed on destruction unless keep() was called.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string &parent);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+
+    const std::string &path() const { return path_; }
+    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+    void keep() { keep_ = true; }
+
+private:
+    std::string path_;
+    bool keep_ = false;
+};
+
+// Where tests put what they make; under the build tree.
+std::string output_root();
+
+bool exists(const std::string &path);
+std::vector<std::string> entries(const std::string &dir);
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &bytes);
+
+struct Pixel {
+    int r = 0, g = 0, b = 0, a = 0;
+};
+
+struct Image {
+    std::string error;  // empty when the PNG was read
+    int width = 0;
+    int height = 0;
+    std::vector<Pixel> pixels;  // row by row, alpha not premultiplied
+
+    const Pixel &at(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+
+// Read a PNG with cairo's own reader.
+Image load_png(const std::string &path);
+
+} // namespace spokelet_test
