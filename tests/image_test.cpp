@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 using namespace spokelet_test;
@@ -116,21 +116,19 @@ std::ostream &operator<<(std::ostream &out, const Tally &t)
 
 class Picture : public ::testing::Test {
 protected:
-    static std::string path() { return output_root() + "/picture/wheel.png"; }
-
+    // Every test process draws its own picture, so tests may run in
+    // parallel.
     static void SetUpTestSuite()
     {
-        std::filesystem::create_directories(output_root() + "/picture");
+        dir_ = std::make_unique<ScratchDir>(output_root() + "/picture");
         const Outcome r = run_args({path()});
         ASSERT_EQ(r.status, 0) << r.err;
         image_ = load_png(path());
     }
 
-    static void TearDownTestSuite()
-    {
-        if (!kept_)
-            std::filesystem::remove(path());
-    }
+    static void TearDownTestSuite() { dir_.reset(); }
+
+    static std::string path() { return *dir_ / "wheel.png"; }
 
     void SetUp() override
     {
@@ -142,7 +140,7 @@ protected:
     void TearDown() override
     {
         if (HasFailure()) {
-            kept_ = true;
+            dir_->keep();
             std::cout << "[   KEPT   ] image judged: " << path() << "\n";
         }
     }
@@ -155,12 +153,12 @@ protected:
                 f(x, y, image_.at(x, y), polar(x, y));
     }
 
+    static std::unique_ptr<ScratchDir> dir_;
     static Image image_;
-    static bool kept_;
 };
 
+std::unique_ptr<ScratchDir> Picture::dir_;
 Image Picture::image_;
-bool Picture::kept_ = false;
 
 TEST_F(Picture, IsFullyOpaque)
 {
