@@ -21,7 +21,9 @@ namespace {
 // the user typed it, so the bytes go out unchanged.
 void print_unconverted(const gchar *message)
 {
-    std::fputs(message, stderr);
+    // If standard error itself fails there is nowhere left to say so; the
+    // exit status still tells.
+    (void)std::fputs(message, stderr);
 }
 
 // Draw ten copies of "Text" around the canvas centre like spokes, each
@@ -67,7 +69,7 @@ void draw_text(cairo_t *cr)
     g_object_unref(layout);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {

@@ -9,7 +9,6 @@
 #include <functional>
 #include <iostream>
 
-
 using namespace spokelet_test;
 
 namespace {
@@ -34,9 +33,10 @@ struct PathCase {
     std::function<std::string(const ScratchDir &)> path;
 };
 
-std::string relative(const ScratchDir &, const char *path)
+// A path that does not depend on the working directory.
+std::function<std::string(const ScratchDir &)> relative(const char *path)
 {
-    return path;
+    return [path](const ScratchDir & /*cwd*/) { return std::string(path); };
 }
 
 class Cli : public ::testing::Test {
@@ -51,7 +51,8 @@ protected:
         }
     }
 
-    using Check = std::function<void(const ScratchDir &cwd, const std::string &path, const Outcome &)>;
+    using Check =
+        std::function<void(const ScratchDir &cwd, const std::string &path, const Outcome &)>;
 
     // Runs the program on each case in each locale, every time in a fresh
     // working directory that holds one empty subdirectory, "sub".
@@ -72,7 +73,7 @@ protected:
         }
     }
 
-    void expect_valid_picture(const std::string &path)
+    static void expect_valid_picture(const std::string &path)
     {
         const Image image = load_png(path);
         EXPECT_EQ(image.error, "") << path;
@@ -111,16 +112,15 @@ TEST_F(Cli, UsageNamesTheProgramWhateverItWasStartedAs)
 
 TEST_F(Cli, SuccessIsSilentAndWritesExactlyTheNamedFile)
 {
-    using std::placeholders::_1;
     const std::vector<PathCase> cases = {
-        {"relative", std::bind(relative, _1, "wheel.png")},
+        {"relative", relative("wheel.png")},
         {"absolute", [](const ScratchDir &d) { return d / "wheel.png"; }},
-        {"spaces, in a subdirectory", std::bind(relative, _1, "sub/with space.png")},
-        {"quotes", std::bind(relative, _1, "it's \"quoted\".png")},
-        {"non-ASCII UTF-8", std::bind(relative, _1, "r\xc3\xa4" "der \xe2\x9c\x93.png")},
-        {"not UTF-8", std::bind(relative, _1, "\xff\xfe latin-1 \xe9.png")},
-        {"a lone dash", std::bind(relative, _1, "-")},
-        {"printf directives", std::bind(relative, _1, "%s%n%x.png")},
+        {"spaces, in a subdirectory", relative("sub/with space.png")},
+        {"quotes", relative("it's \"quoted\".png")},
+        {"non-ASCII UTF-8", relative("\xc3\xa9t\xc3\xa9 \xe2\x9c\x93.png")},
+        {"not UTF-8", relative("\xff\xfe latin-1 \xe9.png")},
+        {"a lone dash", relative("-")},
+        {"printf directives", relative("%s%n%x.png")},
     };
     each_path(cases, [this](const ScratchDir &cwd, const std::string &path, const Outcome &r) {
         EXPECT_EQ(r.status, 0);
@@ -155,18 +155,18 @@ TEST_F(Cli, TwoRunsWriteIdenticalBytes)
 
 TEST_F(Cli, FailedWriteNamesThePathByteForByte)
 {
-    using std::placeholders::_1;
     const std::vector<PathCase> cases = {
-        {"empty path", std::bind(relative, _1, "")},
-        {"relative, missing directory", std::bind(relative, _1, "missing/wheel.png")},
-        {"absolute, missing directory", [](const ScratchDir &d) { return d / "missing/wheel.png"; }},
+        {"empty path", relative("")},
+        {"relative, missing directory", relative("missing/wheel.png")},
+        {"absolute, missing directory",
+         [](const ScratchDir &d) { return d / "missing/wheel.png"; }},
         {"a directory", [](const ScratchDir &d) { return d.path(); }},
-        {"a directory, trailing slash", std::bind(relative, _1, "sub/")},
-        {"non-ASCII UTF-8", std::bind(relative, _1, "n\xc3\xb6 dir/r\xc3\xa4" "d \xe2\x9c\x93.png")},
-        {"not UTF-8", std::bind(relative, _1, "missing/\xff\xfe \xe9.png")},
-        {"quotes", std::bind(relative, _1, "missing/it's \"quoted\".png")},
-        {"printf directives", std::bind(relative, _1, "missing/%s%n%x%%.png")},
-        {"control characters", std::bind(relative, _1, "missing/a\tb\nc.png")},
+        {"a directory, trailing slash", relative("sub/")},
+        {"non-ASCII UTF-8", relative("n\xc3\xb6 dir/\xc3\xa9t\xc3\xa9 \xe2\x9c\x93.png")},
+        {"not UTF-8", relative("missing/\xff\xfe \xe9.png")},
+        {"quotes", relative("missing/it's \"quoted\".png")},
+        {"printf directives", relative("missing/%s%n%x%%.png")},
+        {"control characters", relative("missing/a\tb\nc.png")},
     };
     each_path(cases, [](const ScratchDir &cwd, const std::string &path, const Outcome &r) {
         EXPECT_EQ(r.status, 1);
@@ -179,8 +179,9 @@ TEST_F(Cli, FailedWriteNamesThePathByteForByte)
 
 TEST_F(Cli, FullDeviceIsAFailure)
 {
-    if (!exists("/dev/full"))
+    if (!exists("/dev/full")) {
         GTEST_SKIP() << "this system has no /dev/full";
+    }
     const Outcome r = run_args({"/dev/full"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -212,4 +213,4 @@ TEST_F(Cli, ReadOnlyDirectoryIsAFailure)
 }
 #endif
 
-} // namespace
+}  // namespace

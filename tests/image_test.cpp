@@ -62,8 +62,9 @@ Polar polar(int x, int y)
     p.dy = y + 0.5 - centre;
     p.radius = std::hypot(p.dx, p.dy);
     p.angle = std::atan2(p.dx, -p.dy) * 180.0 / pi;
-    if (p.angle < 0)
+    if (p.angle < 0) {
         p.angle += 360.0;
+    }
     return p;
 }
 
@@ -71,10 +72,12 @@ Polar polar(int x, int y)
 double angle_between(double a, double b)
 {
     double d = std::fmod(a - b, 360.0);
-    if (d > 180.0)
+    if (d > 180.0) {
         d -= 360.0;
-    if (d <= -180.0)
+    }
+    if (d <= -180.0) {
         d += 360.0;
+    }
     return d;
 }
 
@@ -121,8 +124,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = std::make_unique<ScratchDir>(output_root() + "/picture");
-        const Outcome r = run_args({path()});
-        ASSERT_EQ(r.status, 0) << r.err;
+        drawn_ = run_args({path()});
         image_ = load_png(path());
     }
 
@@ -132,6 +134,7 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_EQ(drawn_.status, 0) << drawn_.err;
         ASSERT_EQ(image_.error, "");
         ASSERT_EQ(image_.width, 300);
         ASSERT_EQ(image_.height, 300);
@@ -148,24 +151,29 @@ protected:
     template <typename F>
     static void each_pixel(F f)
     {
-        for (int y = 0; y < image_.height; y++)
-            for (int x = 0; x < image_.width; x++)
+        for (int y = 0; y < image_.height; y++) {
+            for (int x = 0; x < image_.width; x++) {
                 f(x, y, image_.at(x, y), polar(x, y));
+            }
+        }
     }
 
     static std::unique_ptr<ScratchDir> dir_;
+    static Outcome drawn_;
     static Image image_;
 };
 
 std::unique_ptr<ScratchDir> Picture::dir_;
+Outcome Picture::drawn_;
 Image Picture::image_;
 
 TEST_F(Picture, IsFullyOpaque)
 {
     Tally translucent;
     each_pixel([&](int x, int y, const Pixel &p, const Polar &) {
-        if (p.a != 255)
+        if (p.a != 255) {
             translucent.add(x, y, 255 - p.a, p);
+        }
     });
     EXPECT_EQ(translucent.off, 0) << translucent;
 }
@@ -177,8 +185,9 @@ TEST_F(Picture, HoldsOnlyWhiteAndRedBlueShades)
     Tally stray;
     each_pixel([&](int x, int y, const Pixel &p, const Polar &) {
         const double by = std::abs(p.r + p.b - p.g - 255);
-        if (by > 2 * colour_tolerance)
+        if (by > 2 * colour_tolerance) {
             stray.add(x, y, by, p);
+        }
     });
     EXPECT_EQ(stray.off, 0) << stray << " (tolerance " << 2 * colour_tolerance << ")";
 }
@@ -191,11 +200,13 @@ TEST_F(Picture, InkStaysInTheRingOfSpokes)
     Tally inside;
     long ink = 0;
     each_pixel([&](int x, int y, const Pixel &p, const Polar &q) {
-        if (is_white(p))
+        if (is_white(p)) {
             return;
+        }
         ink++;
-        if (q.radius < inner)
+        if (q.radius < inner) {
             inside.add(x, y, inner - q.radius, p);
+        }
     });
     EXPECT_EQ(inside.off, 0) << inside << " inside radius " << inner;
     EXPECT_GT(ink, 5000) << "hardly anything was drawn";
@@ -203,12 +214,12 @@ TEST_F(Picture, InkStaysInTheRingOfSpokes)
 
 // What the solid pixels of one word show.
 struct Word {
-    long solid = 0;          // solid pixels of the word's colour near its ray
-    Tally colour;            // solid pixels near the ray in another colour
+    long solid = 0;  // solid pixels of the word's colour near its ray
+    Tally colour;    // solid pixels near the ray in another colour
     double red_sum = 0.0, blue_sum = 0.0;
     double u_min = 1e9, u_max = -1e9;  // extent across the spoke
     double v_min = 1e9, v_max = -1e9;  // extent along it; v_min is the outer end
-    std::vector<Frame> ink;  // every solid pixel of the word's colour
+    std::vector<Frame> ink;            // every solid pixel of the word's colour
 };
 
 Word measure_word(const Image &image, int word)
@@ -219,17 +230,20 @@ Word measure_word(const Image &image, int word)
     for (int y = 0; y < image.height; y++) {
         for (int x = 0; x < image.width; x++) {
             const Pixel &p = image.at(x, y);
-            if (!is_solid(p))
+            if (!is_solid(p)) {
                 continue;
+            }
             const Polar q = polar(x, y);
             const double off_ray = std::abs(angle_between(q.angle, word_angle(word)));
             const double by = std::max(std::abs(p.r - red), std::abs(p.b - blue));
             // Close to its own ray a word meets no neighbour, so every solid
             // pixel there must be exactly the word's colour.
-            if (off_ray < 10.0 && by > colour_tolerance)
+            if (off_ray < 10.0 && by > colour_tolerance) {
                 w.colour.add(x, y, by, p);
-            if (off_ray > 30.0 || by > colour_tolerance)
+            }
+            if (off_ray > 30.0 || by > colour_tolerance) {
                 continue;
+            }
             const Frame f = word_frame(q, word);
             w.solid++;
             w.red_sum += p.r;
@@ -254,11 +268,12 @@ TEST_F(Picture, EachWordIsASpokeOfItsOwnColour)
         // Bold strokes of 36-pixel (27 pt) type leave about 800 solid pixels
         // in a word; a regular weight leaves fewer than 400.
         EXPECT_GT(w.solid, 600) << "too little of the word is solid: not bold type?";
-        EXPECT_EQ(w.colour.off, 0) << w.colour << " (expected red " << expected_red(word)
-                                   << ", green 0, blue " << 255 - expected_red(word)
-                                   << ", tolerance " << colour_tolerance << ")";
-        if (w.solid == 0)
+        EXPECT_EQ(w.colour.off, 0)
+            << w.colour << " (expected red " << expected_red(word) << ", green 0, blue "
+            << 255 - expected_red(word) << ", tolerance " << colour_tolerance << ")";
+        if (w.solid == 0) {
             continue;
+        }
 
         // Centred across its ray, within a few pixels: the glyphs' own side
         // bearings are not quite equal.
@@ -294,8 +309,8 @@ TEST_F(Picture, OppositeWordsSwapRedAndBlue)
         const Word b = measure_word(image_, word + 5);
         ASSERT_GT(a.solid, 0);
         ASSERT_GT(b.solid, 0);
-        const double n = static_cast<double>(a.solid);
-        const double m = static_cast<double>(b.solid);
+        const auto n = static_cast<double>(a.solid);
+        const auto m = static_cast<double>(b.solid);
         EXPECT_NEAR(a.red_sum / n, b.blue_sum / m, colour_tolerance);
         EXPECT_NEAR(a.blue_sum / n, b.red_sum / m, colour_tolerance);
     }
@@ -304,11 +319,16 @@ TEST_F(Picture, OppositeWordsSwapRedAndBlue)
 TEST_F(Picture, FirstWordStandsAtTheTopAndSixthAtTheBottom)
 {
     // Bounding box of all ink near the vertical axis.
-    int top = 300, top_left = 300, top_right = -1;
-    int bottom = -1, bottom_left = 300, bottom_right = -1;
+    int top = 300;
+    int top_left = 300;
+    int top_right = -1;
+    int bottom = -1;
+    int bottom_left = 300;
+    int bottom_right = -1;
     each_pixel([&](int x, int y, const Pixel &p, const Polar &q) {
-        if (is_white(p))
+        if (is_white(p)) {
             return;
+        }
         if (std::abs(angle_between(q.angle, 0.0)) < 15.0) {
             top = std::min(top, y);
             top_left = std::min(top_left, x);
@@ -330,4 +350,4 @@ TEST_F(Picture, FirstWordStandsAtTheTopAndSixthAtTheBottom)
     EXPECT_NEAR((bottom_left + bottom_right + 1) / 2.0, 150.0, 4.0);
 }
 
-} // namespace
+}  // namespace

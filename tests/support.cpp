@@ -4,7 +4,9 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
 #ifdef G_OS_UNIX
@@ -31,49 +33,65 @@ namespace {
 #ifdef G_OS_UNIX
 // Runs in the child between fork and exec.  Root may write anywhere, so a
 // permission test as root drops to the conventional "nobody" ids first.
-void drop_privileges(gpointer)
+void drop_privileges(gpointer /*unused*/)
 {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         return;
+    }
     const gid_t nobody_gid = 65534;
     const uid_t nobody_uid = 65534;
-    if (setgroups(0, nullptr) != 0 || setgid(nobody_gid) != 0 || setuid(nobody_uid) != 0)
+    if (setgroups(0, nullptr) != 0 || setgid(nobody_gid) != 0 || setuid(nobody_uid) != 0) {
         _exit(127);
+    }
 }
 #endif
 
-} // namespace
+}  // namespace
 
 Outcome run(const Spawn &spawn)
 {
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(spawn.exe.c_str()));
-    if (!spawn.argv0.empty())
+    if (!spawn.argv0.empty()) {
         argv.push_back(const_cast<char *>(spawn.argv0.c_str()));
-    for (const std::string &a : spawn.args)
-        argv.push_back(const_cast<char *>(a.c_str()));
+    }
+    std::transform(spawn.args.begin(), spawn.args.end(), std::back_inserter(argv),
+                   [](const std::string &a) { return const_cast<char *>(a.c_str()); });
     argv.push_back(nullptr);
 
     gchar **envp = g_get_environ();
-    for (const auto &[name, value] : spawn.env)
+#ifdef SPOKELET_LSAN_SUPPRESSIONS
+    // A sanitized build: the font library's one-time caches are not leaks;
+    // a sanitizer finding must not pass for the program's own status 1;
+    // and GLib must allocate objects with malloc, or its slice allocator
+    // hides a leaked one from the leak checker.
+    envp = g_environ_setenv(
+        envp, "LSAN_OPTIONS",
+        "suppressions=" SPOKELET_LSAN_SUPPRESSIONS ":print_suppressions=0:exitcode=86", FALSE);
+    envp = g_environ_setenv(envp, "G_SLICE", "always-malloc", FALSE);
+#endif
+    for (const auto &[name, value] : spawn.env) {
         envp = g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
+    }
 
     GSpawnChildSetupFunc setup = nullptr;
 #ifdef G_OS_UNIX
-    if (spawn.unprivileged)
+    if (spawn.unprivileged) {
         setup = drop_privileges;
+        // The other user may not be able to read a leak-suppression list
+        // in the tester's tree; leaks are checked by every other run.
+        envp = g_environ_setenv(envp, "LSAN_OPTIONS", "detect_leaks=0", TRUE);
+    }
 #endif
 
     gchar *out = nullptr;
     gchar *err = nullptr;
     gint wait_status = 0;
     GError *error = nullptr;
-    const gboolean spawned = g_spawn_sync(spawn.cwd.empty() ? nullptr : spawn.cwd.c_str(),
-                                          argv.data(), envp,
-                                          spawn.argv0.empty() ? G_SPAWN_DEFAULT
-                                                              : G_SPAWN_FILE_AND_ARGV_ZERO,
-                                          setup, nullptr,
-                                          &out, &err, &wait_status, &error);
+    const gboolean spawned =
+        g_spawn_sync(spawn.cwd.empty() ? nullptr : spawn.cwd.c_str(), argv.data(), envp,
+                     spawn.argv0.empty() ? G_SPAWN_DEFAULT : G_SPAWN_FILE_AND_ARGV_ZERO, setup,
+                     nullptr, &out, &err, &wait_status, &error);
     g_strfreev(envp);
     if (!spawned) {
         std::string message = error->message;
@@ -90,8 +108,9 @@ Outcome run(const Spawn &spawn)
     if (g_spawn_check_wait_status(wait_status, &error)) {
         result.status = 0;
     } else {
-        if (error->domain == G_SPAWN_EXIT_ERROR)
+        if (error->domain == G_SPAWN_EXIT_ERROR) {
             result.status = error->code;
+        }
         g_error_free(error);
     }
     return result;
@@ -109,19 +128,22 @@ ScratchDir::ScratchDir(const std::string &parent)
 {
     fs::create_directories(parent);
     std::string pattern = parent + "/XXXXXX";
-    if (g_mkdtemp(pattern.data()) == nullptr)
+    if (g_mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a directory in " + parent);
+    }
     path_ = pattern;
 }
 
 ScratchDir::~ScratchDir()
 {
-    if (keep_)
+    if (keep_) {
         return;
+    }
     std::error_code ignored;
     // A test may have made parts of the tree read-only.
-    for (const auto &entry : fs::recursive_directory_iterator(path_, ignored))
+    for (const auto &entry : fs::recursive_directory_iterator(path_, ignored)) {
         fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
     fs::remove_all(path_, ignored);
 }
 
@@ -134,8 +156,8 @@ bool exists(const std::string &path)
 std::vector<std::string> entries(const std::string &dir)
 {
     std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
+    std::transform(fs::directory_iterator(dir), fs::directory_iterator(), std::back_inserter(names),
+                   [](const fs::directory_entry &e) { return e.path().filename().string(); });
     return names;
 }
 
@@ -143,8 +165,9 @@ std::string read_file(const std::string &path)
 {
     gchar *contents = nullptr;
     gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
+    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) {
         throw std::runtime_error("cannot read " + path);
+    }
     std::string bytes(contents, length);
     g_free(contents);
     return bytes;
@@ -152,8 +175,10 @@ std::string read_file(const std::string &path)
 
 void write_file(const std::string &path, const std::string &bytes)
 {
-    if (!g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr))
+    if (!g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
+                             nullptr)) {
         throw std::runtime_error("cannot write " + path);
+    }
 }
 
 Image load_png(const std::string &path)
@@ -176,7 +201,8 @@ Image load_png(const std::string &path)
     image.pixels.reserve(static_cast<std::size_t>(image.width) *
                          static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; y++) {
-        const auto *row = reinterpret_cast<const uint32_t *>(data + y * stride);
+        const auto *row =
+            reinterpret_cast<const uint32_t *>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < image.width; x++) {
             // cairo keeps native-endian premultiplied ARGB; a PNG without an
             // alpha channel comes back as RGB24, which is opaque.
@@ -198,4 +224,4 @@ Image load_png(const std::string &path)
     return image;
 }
 
-} // namespace spokelet_test
+}  // namespace spokelet_test

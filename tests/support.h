@@ -13,9 +13,9 @@ namespace spokelet_test {
 const char *program();
 
 struct Outcome {
-    int status = -1;   // exit status, or -1 if the program did not exit normally
-    std::string out;   // bytes written to standard output
-    std::string err;   // bytes written to standard error
+    int status = -1;  // exit status, or -1 if the program did not exit normally
+    std::string out;  // bytes written to standard output
+    std::string err;  // bytes written to standard error
 };
 
 using Env = std::vector<std::pair<std::string, std::string>>;
@@ -40,7 +40,7 @@ public:
     ScratchDir(const ScratchDir &) = delete;
     ScratchDir &operator=(const ScratchDir &) = delete;
 
-    const std::string &path() const { return path_; }
+    [[nodiscard]] const std::string &path() const { return path_; }
     std::string operator/(const std::string &name) const { return path_ + "/" + name; }
     void keep() { keep_ = true; }
 
@@ -67,7 +67,7 @@ struct Image {
     int height = 0;
     std::vector<Pixel> pixels;  // row by row, alpha not premultiplied
 
-    const Pixel &at(int x, int y) const
+    [[nodiscard]] const Pixel &at(int x, int y) const
     {
         return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                       static_cast<std::size_t>(x)];
@@ -77,4 +77,4 @@ struct Image {
 // Read a PNG with cairo's own reader.
 Image load_png(const std::string &path);
 
-} // namespace spokelet_test
+}  // namespace spokelet_test
