@@ -122,7 +122,7 @@ TEST_F(Cli, SuccessIsSilentAndWritesExactlyTheNamedFile)
         {"a lone dash", relative("-")},
         {"printf directives", relative("%s%n%x.png")},
     };
-    each_path(cases, [this](const ScratchDir &cwd, const std::string &path, const Outcome &r) {
+    each_path(cases, [](const ScratchDir &cwd, const std::string &path, const Outcome &r) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");

@@ -1,0 +1,21 @@
+// The baseline for the benchmark: what spokelet does without the text.
+// It paints the same white canvas and writes it as a PNG, and is linked
+// against the same libraries, so that spokelet's figures minus these are
+// the cost of laying out and drawing the words.
+
+#include <cairo.h>
+
+int main(int argc, char *argv[])
+{
+    if (argc != 2) {
+        return 1;
+    }
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 300);
+    cairo_t *cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    const cairo_status_t status = cairo_surface_write_to_png(surface, argv[1]);
+    cairo_surface_destroy(surface);
+    return status == CAIRO_STATUS_SUCCESS ? 0 : 1;
+}
