@@ -53,8 +53,8 @@ void draw_text(cairo_t *cr)
 
         cairo_rotate(cr, angle * pi / 180.0);
 
-        // Measure under this word's own rotation: hinting makes the width
-        // depend on the transformation.
+        // Pango lays out and measures for the transformation it was last
+        // told about: tell it this word's before measuring.
         pango_cairo_update_layout(cr, layout);
         int width = 0;
         pango_layout_get_size(layout, &width, nullptr);
