@@ -196,8 +196,13 @@ TEST_F(Picture, InkStaysInTheRingOfSpokes)
 {
     // A word's layout box reaches at most a line of 36-pixel type, about
     // 42 pixels, inwards from the rim at 150: no ink inside radius 100.
+    // Its top lies on the rim, and the glyphs stay below the top of the
+    // box: no ink beyond it either, so the middle and the corners of the
+    // canvas are untouched white.
     const double inner = 100.0;
+    const double rim = 150.0;
     Tally inside;
+    Tally outside;
     long ink = 0;
     each_pixel([&](int x, int y, const Pixel &p, const Polar &q) {
         if (is_white(p)) {
@@ -207,8 +212,12 @@ TEST_F(Picture, InkStaysInTheRingOfSpokes)
         if (q.radius < inner) {
             inside.add(x, y, inner - q.radius, p);
         }
+        if (q.radius > rim) {
+            outside.add(x, y, q.radius - rim, p);
+        }
     });
     EXPECT_EQ(inside.off, 0) << inside << " inside radius " << inner;
+    EXPECT_EQ(outside.off, 0) << outside << " beyond the rim at radius " << rim;
     EXPECT_GT(ink, 5000) << "hardly anything was drawn";
 }
 
