@@ -198,6 +198,10 @@ TEST_F(Cli, ReadOnlyDirectoryIsAFailure)
     std::filesystem::copy_file(program(), base / "spokelet");
     std::filesystem::create_directory(base / "locked");
     std::filesystem::permissions(base / "locked", std::filesystem::perms(0555));
+    // Where the system's font cache is not up to date, fontconfig wants a
+    // cache of its own, and complains on standard error without one.
+    std::filesystem::create_directory(base / "cache");
+    std::filesystem::permissions(base / "cache", std::filesystem::perms(0777));
 
     Spawn spawn;
     spawn.exe = base / "spokelet";
