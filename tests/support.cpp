@@ -16,6 +16,16 @@
 
 namespace fs = std::filesystem;
 
+#ifdef SPOKELET_LSAN_SUPPRESSIONS
+// A sanitized build: the picture tests lay the word out with Pango in this
+// process too, and fontconfig's one-time caches are not leaks here either.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace spokelet_test {
 
 const char *program()
@@ -222,6 +232,29 @@ Image load_png(const std::string &path)
     }
     cairo_surface_destroy(surface);
     return image;
+}
+
+void save_png(const Image &image, const std::string &path)
+{
+    cairo_surface_t *surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+    cairo_surface_flush(surface);
+    unsigned char *data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < image.height; y++) {
+        auto *row = reinterpret_cast<uint32_t *>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < image.width; x++) {
+            const Pixel &p = image.at(x, y);
+            row[x] = static_cast<uint32_t>(p.r) << 16 | static_cast<uint32_t>(p.g) << 8 |
+                     static_cast<uint32_t>(p.b);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
+    }
 }
 
 }  // namespace spokelet_test

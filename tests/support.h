@@ -77,4 +77,7 @@ struct Image {
 // Read a PNG with cairo's own reader.
 Image load_png(const std::string &path);
 
+// Write an opaque image as a PNG with cairo's own writer.
+void save_png(const Image &image, const std::string &path);
+
 }  // namespace spokelet_test
