@@ -682,8 +682,10 @@ TEST_F(Picture, MatchesTheReferenceImageForDejaVuSansBold)
                               static_cast<std::size_t>(x)] = {shade, shade, shade, 255};
         }
     }
-    EXPECT_LE(off.off, pixels_allowed) << off << " (per-pixel tolerance " << pixel_tolerance
-                                       << ", reference " << SPOKELET_REFERENCE << ")";
+    EXPECT_LE(off.off, pixels_allowed)
+        << off << " (per-pixel tolerance " << pixel_tolerance << ", reference "
+        << SPOKELET_REFERENCE
+        << ", drawn with Debian's default slight hinting; other hinting moves edges too)";
     if (HasFailure()) {
         const std::string diff_path = *dir_ / "difference.png";
         save_png(difference, diff_path);
