@@ -216,13 +216,18 @@ void place_glyphs(const std::vector<LaidGlyph> &glyphs, double width,
     const double pad = 8.0;
     const double hair = 1.0 / 128.0;
     const int canvas = static_cast<int>(std::ceil(2.0 * width + 2.0 * pad));
+    std::vector<Moments> uprights(glyphs.size());
+    std::transform(glyphs.begin(), glyphs.end(), uprights.begin(), [&](const LaidGlyph &g) {
+        return draw_glyph(g.font, g.glyph, canvas, canvas, pad, canvas / 2.0);
+    });
     for (std::size_t word = 0; word < word_count; word++) {
         const double t = word_angle(word) * pi / 180.0;
         const double c = std::cos(t);
         const double s = std::sin(t);
         std::vector<Moments> placements(1);
-        for (const LaidGlyph &g : glyphs) {
-            const Moments upright = draw_glyph(g.font, g.glyph, canvas, canvas, pad, canvas / 2.0);
+        for (std::size_t i = 0; i < glyphs.size(); i++) {
+            const LaidGlyph &g = glyphs[i];
+            const Moments &upright = uprights[i];
             // Where the spoke puts the glyph's origin on the canvas.
             const double lx = g.x - width / 2.0;
             const double ly = g.y - rim;
