@@ -58,6 +58,32 @@ void drop_privileges(gpointer /*unused*/)
 
 }  // namespace
 
+const Env &font_settings()
+{
+    static const Env settings = [] {
+        if (g_getenv("FONTCONFIG_FILE") != nullptr) {
+            return Env{};
+        }
+        // A home of the suite's own, with nothing in it: fontconfig finds
+        // no one's own configuration or fonts there.
+        const std::string home = output_root() + "/home";
+        fs::create_directories(home);
+        return Env{{"FONTCONFIG_FILE", SPOKELET_FONTCONFIG},
+                   {"HOME", home},
+                   {"XDG_CONFIG_HOME", home + "/config"},
+                   {"XDG_DATA_HOME", home + "/data"},
+                   {"XDG_CACHE_HOME", home + "/cache"}};
+    }();
+    return settings;
+}
+
+void use_font_settings()
+{
+    for (const auto &[name, value] : font_settings()) {
+        g_setenv(name.c_str(), value.c_str(), TRUE);
+    }
+}
+
 Outcome run(const Spawn &spawn)
 {
     std::vector<char *> argv;
@@ -80,6 +106,11 @@ Outcome run(const Spawn &spawn)
         "suppressions=" SPOKELET_LSAN_SUPPRESSIONS ":print_suppressions=0:exitcode=86", FALSE);
     envp = g_environ_setenv(envp, "G_SLICE", "always-malloc", FALSE);
 #endif
+    if (!spawn.unprivileged) {
+        for (const auto &[name, value] : font_settings()) {
+            envp = g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
+        }
+    }
     for (const auto &[name, value] : spawn.env) {
         envp = g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
     }

@@ -1,6 +1,7 @@
 // Helpers for the black-box tests: run the built program, read the PNG it
 // wrote, and keep a scratch directory per test.
-#pragma once
+#ifndef SPOKELET_TESTS_SUPPORT_H
+#define SPOKELET_TESTS_SUPPORT_H
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,20 @@ struct Spawn {
     bool unprivileged = false;      // run as "nobody" when the tests run as root
 };
 
+// The font settings the suite draws and measures under, so that what is
+// judged does not depend on a person's own fontconfig files or on how this
+// machine's administrator set rendering up: the system's fonts and rules,
+// with greyscale antialiasing and slight hinting, as Debian has them by
+// default.  Empty where the caller chose a configuration by setting
+// FONTCONFIG_FILE: that choice stands.
+const Env &font_settings();
+
+// Puts font_settings() into this process's environment; to be called
+// before anything here asks fontconfig for a font.
+void use_font_settings();
+
+// Runs a program under font_settings() and spawn.env, unless it runs
+// unprivileged: another user may not read the suite's files.
 Outcome run(const Spawn &spawn);
 Outcome run_args(const std::vector<std::string> &args, const std::string &cwd = {});
 
@@ -81,3 +96,5 @@ Image load_png(const std::string &path);
 void save_png(const Image &image, const std::string &path);
 
 }  // namespace spokelet_test
+
+#endif

@@ -1,0 +1,292 @@
+#include "wheel_model.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <sstream>
+
+namespace spokelet_test {
+
+double word_angle(std::size_t word)
+{
+    return static_cast<double>(word) * 36.0;
+}
+
+double expected_red(std::size_t word)
+{
+    return (std::cos((word_angle(word) - 60.0) * pi / 180.0) + 1.0) / 2.0;
+}
+
+void Moments::add(const Point &p, double coverage)
+{
+    area += coverage;
+    sx += coverage * p.x;
+    sy += coverage * p.y;
+    sxx += coverage * p.x * p.x;
+    syy += coverage * p.y * p.y;
+    sxy += coverage * p.x * p.y;
+    if (coverage >= 0.5) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+}
+
+double Moments::slant() const
+{
+    const double cov = (sxy / area) - (mean_x() * mean_y());
+    return -cov / (spread_y() * spread_y());
+}
+
+Point word_point(int px, int py, std::size_t word, const SpokeModel &spoke)
+{
+    const double dx = px + 0.5 - centre;
+    const double dy = py + 0.5 - centre;
+    const double t = word_angle(word) * pi / 180.0;
+    const double u = (dx * std::cos(t)) + (dy * std::sin(t));
+    const double v = (-dx * std::sin(t)) + (dy * std::cos(t));
+    return {u + (spoke.width / 2.0), v + rim};
+}
+
+namespace {
+
+// Draws each run of a laid-out word in one call, as a glyph string of
+// its own, with the run's top-left corner at the current point.  The
+// rasteriser composites a run's glyphs as one operation, which can clip
+// ink that a synthetically emboldened glyph spreads beyond its box, so the
+// glyphs are drawn together, not one by one.
+void show_runs(cairo_t *cr, PangoLayout *layout)
+{
+    double x = 0.0;
+    double y = 0.0;
+    cairo_get_current_point(cr, &x, &y);
+    PangoLayoutIter *iter = pango_layout_get_iter(layout);
+    do {
+        const PangoLayoutRun *run = pango_layout_iter_get_run_readonly(iter);
+        // A machine without any font lays the text out with none.
+        if (run == nullptr || run->item->analysis.font == nullptr) {
+            continue;
+        }
+        PangoRectangle run_rect;
+        pango_layout_iter_get_run_extents(iter, nullptr, &run_rect);
+        const int baseline = pango_layout_iter_get_baseline(iter);
+        PangoGlyphString *glyphs = pango_glyph_string_copy(run->glyphs);
+        for (int g = 0; g < glyphs->num_glyphs; g++) {
+            glyphs->glyphs[g].geometry.x_offset += run_rect.x;
+            glyphs->glyphs[g].geometry.y_offset += baseline;
+        }
+        cairo_move_to(cr, x, y);
+        pango_cairo_show_glyph_string(cr, run->item->analysis.font, glyphs);
+        pango_glyph_string_free(glyphs);
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+}
+
+PangoLayout *word_layout(cairo_t *cr)
+{
+    PangoLayout *layout = pango_cairo_create_layout(cr);
+    pango_layout_set_text(layout, "Text", -1);
+    PangoFontDescription *desc = pango_font_description_from_string("Sans Bold 27");
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    return layout;
+}
+
+// The font that sets "Text", or nullptr where the word was set in no font
+// at all.
+PangoFont *first_font(PangoLayout *layout)
+{
+    PangoLayoutIter *iter = pango_layout_get_iter(layout);
+    const PangoLayoutRun *run = pango_layout_iter_get_run_readonly(iter);
+    PangoFont *font = run != nullptr ? run->item->analysis.font : nullptr;
+    pango_layout_iter_free(iter);
+    return font;
+}
+
+// A name of the font's, in English where the font has one in English.
+std::string english_name(FcPattern *pattern, const char *object, const char *lang_object)
+{
+    FcChar8 *first = nullptr;
+    FcChar8 *value = nullptr;
+    FcChar8 *lang = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, object, i, &value) == FcResultMatch; i++) {
+        if (first == nullptr) {
+            first = value;
+        }
+        if (FcPatternGetString(pattern, lang_object, i, &lang) == FcResultMatch &&
+            std::string(reinterpret_cast<const char *>(lang)) == "en") {
+            return reinterpret_cast<const char *>(value);
+        }
+    }
+    return first != nullptr ? reinterpret_cast<const char *>(first) : "";
+}
+
+// The spoke's model: Pango lays the word out for the spoke's
+// transformation, which can place its glyphs differently at different
+// angles, and the rasteriser draws them on a scratch canvas under that
+// transformation, where the wheel's geometry puts the word, so that it
+// hints, emboldens and places every glyph as it does at that angle and at
+// that fraction of a pixel.
+SpokeModel model_spoke(std::size_t word)
+{
+    SpokeModel spoke;
+    spoke.coverage.assign(static_cast<std::size_t>(canvas_size) * canvas_size, 0.0);
+
+    cairo_surface_t *surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, canvas_size, canvas_size);
+    cairo_t *cr = cairo_create(surface);
+    cairo_translate(cr, centre, centre);
+    cairo_rotate(cr, word_angle(word) * pi / 180.0);
+    PangoLayout *layout = word_layout(cr);
+
+    // Centred on the ray, the top of the layout box on the rim.
+    int width = 0;
+    pango_layout_get_size(layout, &width, nullptr);
+    spoke.width = static_cast<double>(width) / PANGO_SCALE;
+    cairo_move_to(cr, -spoke.width / 2.0, -rim);
+    show_runs(cr, layout);
+
+    cairo_surface_flush(surface);
+    const unsigned char *data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < canvas_size; y++) {
+        const auto *row =
+            reinterpret_cast<const uint32_t *>(data + (static_cast<std::ptrdiff_t>(y) * stride));
+        for (int x = 0; x < canvas_size; x++) {
+            const double alpha = static_cast<double>(row[x] >> 24) / 255.0;
+            if (alpha > 0.0) {
+                spoke.ink.add(word_point(x, y, word, spoke), alpha);
+                spoke.coverage[(static_cast<std::size_t>(y) * canvas_size) +
+                               static_cast<std::size_t>(x)] = alpha;
+            }
+        }
+    }
+
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return spoke;
+}
+
+}  // namespace
+
+WheelModel model_wheel()
+{
+    WheelModel m;
+    m.font = "no font";
+    cairo_surface_t *probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t *cr = cairo_create(probe);
+    PangoLayout *layout = word_layout(cr);
+    PangoFont *font = first_font(layout);
+    if (font != nullptr) {
+        PangoFontDescription *loaded = pango_font_describe(font);
+        gchar *name = pango_font_description_to_string(loaded);
+        m.font = name;
+        g_free(name);
+        pango_font_description_free(loaded);
+    }
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(probe);
+
+    for (std::size_t word = 0; word < word_count; word++) {
+        m.spokes.at(word) = model_spoke(word);
+    }
+    return m;
+}
+
+std::string rendering_stack()
+{
+    cairo_surface_t *probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t *cr = cairo_create(probe);
+    PangoLayout *layout = word_layout(cr);
+    PangoFont *font = first_font(layout);
+
+    std::vector<std::string> parts;
+    if (font != nullptr && PANGO_IS_FC_FONT(font)) {
+        FcPattern *pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+        parts.push_back(english_name(pattern, FC_FAMILY, FC_FAMILYLANG) + " " +
+                        english_name(pattern, FC_STYLE, FC_STYLELANG));
+
+        // The libraries in use, not the headers built against.
+        std::ostringstream versions;
+        versions << "cairo " << cairo_version() / 10000 << "." << cairo_version() / 100 % 100;
+        parts.push_back(versions.str());
+        versions.str("");
+        versions << "pango " << pango_version() / 10000 << "." << pango_version() / 100 % 100;
+        parts.push_back(versions.str());
+        FT_Library ft = nullptr;
+        FT_Int major = 0;
+        FT_Int minor = 0;
+        FT_Int patch = 0;
+        if (FT_Init_FreeType(&ft) == 0) {
+            FT_Library_Version(ft, &major, &minor, &patch);
+            FT_Done_FreeType(ft);
+        }
+        versions.str("");
+        versions << "freetype " << major << "." << minor;
+        parts.push_back(versions.str());
+
+        // The options fontconfig gives this face at this size, with the
+        // defaults that cairo assumes where a pattern says nothing.
+        FcBool antialias = FcTrue;
+        FcBool hinting = FcTrue;
+        FcBool autohint = FcFalse;
+        FcBool embolden = FcFalse;
+        int hintstyle = FC_HINT_FULL;
+        int rgba = FC_RGBA_UNKNOWN;
+        FcPatternGetBool(pattern, FC_ANTIALIAS, 0, &antialias);
+        FcPatternGetBool(pattern, FC_HINTING, 0, &hinting);
+        FcPatternGetBool(pattern, FC_AUTOHINT, 0, &autohint);
+        FcPatternGetBool(pattern, FC_EMBOLDEN, 0, &embolden);
+        FcPatternGetInteger(pattern, FC_HINT_STYLE, 0, &hintstyle);
+        FcPatternGetInteger(pattern, FC_RGBA, 0, &rgba);
+        const std::array<const char *, 4> styles = {"hintnone", "hintslight", "hintmedium",
+                                                    "hintfull"};
+        const std::array<const char *, 6> orders = {"unknown", "rgb",  "bgr",
+                                                    "vrgb",    "vbgr", "none"};
+        parts.emplace_back(antialias ? "antialias" : "noantialias");
+        parts.emplace_back(hinting
+                               ? styles.at(static_cast<std::size_t>(std::clamp(hintstyle, 0, 3)))
+                               : "hintnone");
+        parts.push_back(std::string("rgba ") +
+                        orders.at(static_cast<std::size_t>(std::clamp(rgba, 0, 5))));
+        if (autohint) {
+            parts.emplace_back("autohint");
+        }
+        if (embolden) {
+            parts.emplace_back("synthetic bold");
+        }
+    } else {
+        parts.emplace_back("no font");
+    }
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(probe);
+
+    // Lower case, a dash for anything but letters, digits and dots within a
+    // part, an underscore between parts.
+    std::string name;
+    for (const std::string &part : parts) {
+        if (!name.empty()) {
+            name += '_';
+        }
+        for (const char c : part) {
+            const auto u = static_cast<unsigned char>(c);
+            name += (u < 128 && std::isalnum(u) != 0) || c == '.'
+                        ? static_cast<char>(std::tolower(u))
+                        : '-';
+        }
+    }
+    return name;
+}
+
+}  // namespace spokelet_test

@@ -1,0 +1,98 @@
+// What each spoke of the wheel must look like on this machine, derived
+// from the font that is really loaded and the wheel's own geometry.
+#ifndef SPOKELET_TESTS_WHEEL_MODEL_H
+#define SPOKELET_TESTS_WHEEL_MODEL_H
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace spokelet_test {
+
+constexpr double pi = 3.141592653589793;
+constexpr double centre = 150.0;  // the wheel's centre, on both axes
+constexpr double rim = 150.0;     // from the centre to the top of each layout box
+constexpr int canvas_size = 300;  // width and height of the picture
+constexpr std::size_t word_count = 10;
+
+// Word i stands i * 36 degrees clockwise from upright.
+double word_angle(std::size_t word);
+
+// The red component of a word's colour, from 0 to 1; blue is 1 - red.
+double expected_red(std::size_t word);
+
+struct Point {
+    double x, y;
+};
+
+// Coverage-weighted moments of a word's ink in its own upright layout
+// frame: x along the baseline from the layout's left edge, y downwards from
+// its top edge, in canvas units.  Weighting each pixel by its coverage
+// makes the centroid and spread exact to a small fraction of a pixel, even
+// though every edge is antialiased.
+struct Moments {
+    double area = 0.0;  // total coverage, in square pixels
+    double sx = 0.0, sy = 0.0, sxx = 0.0, syy = 0.0, sxy = 0.0;
+    // Extent of the pixels that are at least half covered.
+    double left = std::numeric_limits<double>::infinity();
+    double right = -std::numeric_limits<double>::infinity();
+    double top = std::numeric_limits<double>::infinity();
+    double bottom = -std::numeric_limits<double>::infinity();
+
+    void add(const Point &p, double coverage);
+
+    [[nodiscard]] double mean_x() const { return sx / area; }
+    [[nodiscard]] double mean_y() const { return sy / area; }
+    [[nodiscard]] double spread_x() const
+    {
+        return std::sqrt((sxx / area) - (mean_x() * mean_x()));
+    }
+    [[nodiscard]] double spread_y() const
+    {
+        return std::sqrt((syy / area) - (mean_y() * mean_y()));
+    }
+    // How far the ink leans: the change of x per unit of y, 0 for an
+    // upright face, about 0.2 for a 12 degree oblique one.
+    [[nodiscard]] double slant() const;
+};
+
+// One spoke as the wheel's geometry and the loaded font say it must be.
+struct SpokeModel {
+    double width = 0.0;  // logical width of the word laid out for this spoke
+    Moments ink;         // the glyphs' ink, in the word's own frame
+    // Coverage from 0 to 1 of each canvas pixel, row by row: where the
+    // word's glyphs put ink.
+    std::vector<double> coverage;
+
+    [[nodiscard]] double at(int x, int y) const
+    {
+        return coverage[(static_cast<std::size_t>(y) * canvas_size) + static_cast<std::size_t>(x)];
+    }
+};
+
+struct WheelModel {
+    std::string font;  // the font Pango loaded for "Sans Bold 27"
+    std::array<SpokeModel, word_count> spokes;
+};
+
+// A canvas pixel's centre in word i's own frame.
+Point word_point(int px, int py, std::size_t word, const SpokeModel &spoke);
+
+// "Text" in "Sans Bold 27" at each spoke: laid out by Pango for that
+// spoke's transformation, as the program lays it out, and each glyph drawn
+// alone by the rasteriser at the spoke's angle and at the place the
+// wheel's geometry gives it: centred on the spoke's ray, the top of the
+// layout box on the rim, around the canvas centre.
+WheelModel model_wheel();
+
+// What decides the picture's pixels besides the program: the face, the
+// drawing libraries' versions, and the font options fontconfig gives that
+// face.  A name usable as a file name.
+std::string rendering_stack();
+
+}  // namespace spokelet_test
+
+#endif
