@@ -71,6 +71,8 @@ void draw_text(cairo_t *cr)
 
 }  // namespace
 
+// The form of main that the language defines, not a const one.
+// cppcheck-suppress constParameter
 int main(int argc, char *argv[])
 {
     g_set_printerr_handler(print_unconverted);

@@ -243,7 +243,7 @@ Image load_png(const std::string &path)
                          static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; y++) {
         const auto *row =
-            reinterpret_cast<const uint32_t *>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            reinterpret_cast<const uint32_t *>(data + (static_cast<std::ptrdiff_t>(y) * stride));
         for (int x = 0; x < image.width; x++) {
             // cairo keeps native-endian premultiplied ARGB; a PNG without an
             // alpha channel comes back as RGB24, which is opaque.
@@ -273,7 +273,7 @@ void save_png(const Image &image, const std::string &path)
     unsigned char *data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < image.height; y++) {
-        auto *row = reinterpret_cast<uint32_t *>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        auto *row = reinterpret_cast<uint32_t *>(data + (static_cast<std::ptrdiff_t>(y) * stride));
         for (int x = 0; x < image.width; x++) {
             const Pixel &p = image.at(x, y);
             row[x] = static_cast<uint32_t>(p.r) << 16 | static_cast<uint32_t>(p.g) << 8 |

@@ -84,7 +84,7 @@ struct Image {
 
     [[nodiscard]] const Pixel &at(int x, int y) const
     {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+        return pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width)) +
                       static_cast<std::size_t>(x)];
     }
 };

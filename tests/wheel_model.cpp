@@ -114,7 +114,7 @@ PangoFont *first_font(PangoLayout *layout)
 // A name of the font's, in English where the font has one in English.
 std::string english_name(FcPattern *pattern, const char *object, const char *lang_object)
 {
-    FcChar8 *first = nullptr;
+    const FcChar8 *first = nullptr;
     FcChar8 *value = nullptr;
     FcChar8 *lang = nullptr;
     for (int i = 0; FcPatternGetString(pattern, object, i, &value) == FcResultMatch; i++) {
