@@ -29,7 +29,7 @@ const Env locales[] = {
 
 // A path as a test builds it inside the working directory it runs in.
 struct PathCase {
-    const char *what;
+    const char *what = "";
     std::function<std::string(const ScratchDir &)> path;
 };
 
