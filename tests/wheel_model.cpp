@@ -59,7 +59,7 @@ Point word_point(int px, int py, std::size_t word, const SpokeModel &spoke)
 namespace {
 
 // Draws each run of a laid-out word in one call, as a glyph string of
-// its own, with the run's top-left corner at the current point.  The
+// its own, with the layout's top-left corner at the current point.  The
 // rasteriser composites a run's glyphs as one operation, which can clip
 // ink that a synthetically emboldened glyph spreads beyond its box, so the
 // glyphs are drawn together, not one by one.
