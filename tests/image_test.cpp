@@ -335,6 +335,7 @@ TEST_F(Picture, MatchesTheReferenceImageOfItsRenderingStack)
     // libraries and these font options.  This shows what no measure above
     // does: the very glyphs of the very word.
     const std::string stack = rendering_stack();
+    std::cout << "[  STACK   ] " << stack << "\n";
     const std::string reference_path = std::string(SPOKELET_REFERENCES) + "/" + stack + ".png";
     const char *rebaseline = g_getenv("SPOKELET_REBASELINE");
     if (rebaseline != nullptr && *rebaseline != '\0') {

@@ -82,15 +82,17 @@ struct WheelModel {
 Point word_point(int px, int py, std::size_t word, const SpokeModel &spoke);
 
 // "Text" in "Sans Bold 27" at each spoke: laid out by Pango for that
-// spoke's transformation, as the program lays it out, and each glyph drawn
-// alone by the rasteriser at the spoke's angle and at the place the
-// wheel's geometry gives it: centred on the spoke's ray, the top of the
-// layout box on the rim, around the canvas centre.
+// spoke's transformation, as the program lays it out, and drawn by the
+// rasteriser at the spoke's angle and at the place the wheel's geometry
+// gives it, each run of glyphs in one call: centred on the spoke's ray,
+// the top of the layout box on the rim, around the canvas centre.
 WheelModel model_wheel();
 
-// What decides the picture's pixels besides the program: the face, the
-// drawing libraries' versions, and the font options fontconfig gives that
-// face.  A name usable as a file name.
+// What decides the picture's pixels besides the program: the face and its
+// revision, the drawing libraries' versions, and how the rasteriser draws
+// that face (antialiasing, hinting, hint metrics, autohinter, embedded
+// bitmaps, synthetic bold), with settings that cannot change a pixel left
+// out.  A name usable as a file name.
 std::string rendering_stack();
 
 }  // namespace spokelet_test
