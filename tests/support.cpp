@@ -265,7 +265,7 @@ Image load_png(const std::string &path)
     return image;
 }
 
-void save_png(const Image &image, const std::string &path)
+cairo_surface_t *image_surface(const Image &image)
 {
     cairo_surface_t *surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
@@ -281,6 +281,12 @@ void save_png(const Image &image, const std::string &path)
         }
     }
     cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+void save_png(const Image &image, const std::string &path)
+{
+    cairo_surface_t *surface = image_surface(image);
     const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {

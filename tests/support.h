@@ -3,6 +3,8 @@
 #ifndef SPOKELET_TESTS_SUPPORT_H
 #define SPOKELET_TESTS_SUPPORT_H
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -91,6 +93,10 @@ struct Image {
 
 // Read a PNG with cairo's own reader.
 Image load_png(const std::string &path);
+
+// An opaque image as a cairo image surface (RGB24), to be destroyed by the
+// caller.
+cairo_surface_t *image_surface(const Image &image);
 
 // Write an opaque image as a PNG with cairo's own writer.
 void save_png(const Image &image, const std::string &path);

@@ -150,8 +150,10 @@ SpokeModel model_spoke(std::size_t word)
 
     // Centred on the ray, the top of the layout box on the rim.
     int width = 0;
-    pango_layout_get_size(layout, &width, nullptr);
+    int height = 0;
+    pango_layout_get_size(layout, &width, &height);
     spoke.width = static_cast<double>(width) / PANGO_SCALE;
+    spoke.height = static_cast<double>(height) / PANGO_SCALE;
     cairo_move_to(cr, -spoke.width / 2.0, -rim);
     show_runs(cr, layout);
 

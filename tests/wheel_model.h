@@ -61,8 +61,9 @@ struct Moments {
 
 // One spoke as the wheel's geometry and the loaded font say it must be.
 struct SpokeModel {
-    double width = 0.0;  // logical width of the word laid out for this spoke
-    Moments ink;         // the glyphs' ink, in the word's own frame
+    double width = 0.0;   // logical width of the word laid out for this spoke
+    double height = 0.0;  // and its logical height
+    Moments ink;          // the glyphs' ink, in the word's own frame
     // Coverage from 0 to 1 of each canvas pixel, row by row: where the
     // word's glyphs put ink.
     std::vector<double> coverage;

@@ -1,0 +1,266 @@
+#include "judge.h"
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+
+namespace spokelet_test {
+
+void Tally::add(int x, int y, double by, const Pixel &p)
+{
+    if (off++ == 0) {
+        std::ostringstream s;
+        s << "(" << x << "," << y << ") is rgba(" << p.r << "," << p.g << "," << p.b << "," << p.a
+          << ")";
+        first = s.str();
+    }
+    worst = std::max(worst, by);
+}
+
+std::ostream &operator<<(std::ostream &out, const Tally &t)
+{
+    out << t.off << " pixels off";
+    if (t.off > 0) {
+        out << ", worst by " << t.worst << "; first " << t.first;
+    }
+    return out;
+}
+
+namespace {
+
+// Tallies the pixels for which `by` says how far off they are, 0 for none.
+template <typename By>
+Tally tally(const Image &image, By by)
+{
+    Tally t;
+    for (int y = 0; y < image.height; y++) {
+        for (int x = 0; x < image.width; x++) {
+            const Pixel &p = image.at(x, y);
+            const double off = by(p);
+            if (off > 0.0) {
+                t.add(x, y, off, p);
+            }
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+Tally translucent_pixels(const Image &image)
+{
+    return tally(image, [](const Pixel &p) { return 255.0 - p.a; });
+}
+
+Tally off_palette_pixels(const Image &image)
+{
+    // Every word's colour has red + blue = 255 and no green; antialiasing
+    // mixes it with white or with a neighbour, which keeps r + b - g at 255.
+    return tally(image, [](const Pixel &p) {
+        const double by = std::abs(p.r + p.b - p.g - 255);
+        return by > 2 * colour_tolerance ? by : 0.0;
+    });
+}
+
+namespace {
+
+bool is_white(const Pixel &p)
+{
+    return p.r == 255 && p.g == 255 && p.b == 255;
+}
+
+}  // namespace
+
+// Whether the model puts some of a word's ink on a pixel or on one of its
+// eight neighbours: a coordinate that differs from the program's in its
+// last bit can round a glyph's origin to the neighbouring pixel.
+bool near_ink(const SpokeModel &spoke, int x, int y)
+{
+    for (int ny = std::max(0, y - 1); ny <= std::min(canvas_size - 1, y + 1); ny++) {
+        for (int nx = std::max(0, x - 1); nx <= std::min(canvas_size - 1, x + 1); nx++) {
+            if (spoke.at(nx, ny) > 0.0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Splits each pixel's ink among the words whose glyphs reach it.  Where
+// only one does, all of the ink is that word's.  Where two meet, the
+// pixel's green and red say how much of each word's colour it holds: each
+// word has no green and the background has no other colour, so
+// 1 - g/255 is the total coverage and (r - g)/255 weighs the two reds.
+Analysis analyse(const Image &image, const WheelModel &m)
+{
+    Analysis a;
+    for (int y = 0; y < image.height; y++) {
+        for (int x = 0; x < image.width; x++) {
+            const Pixel &p = image.at(x, y);
+            if (is_white(p)) {
+                continue;
+            }
+            std::array<std::size_t, 2> near{};
+            std::size_t n = 0;
+            for (std::size_t word = 0; word < word_count; word++) {
+                if (near_ink(m.spokes.at(word), x, y)) {
+                    if (n < 2) {
+                        near.at(n) = word;
+                    }
+                    n++;
+                }
+            }
+            if (n == 0) {
+                a.stray.add(x, y, 255.0 - p.g, p);
+                continue;
+            }
+            if (n > 2) {
+                a.crowded.add(x, y, static_cast<double>(n), p);
+                continue;
+            }
+            const double total = (255.0 - p.g) / 255.0;
+            const Point at0 = word_point(x, y, near[0], m.spokes.at(near[0]));
+            if (n == 1) {
+                Spoke &s = a.spokes.at(near[0]);
+                s.ink.add(at0, total);
+                if (p.g == 0) {
+                    const double red = expected_red(near[0]) * 255.0;
+                    const double by = std::max(std::abs(p.r - red), std::abs(p.b - (255.0 - red)));
+                    if (by > colour_tolerance) {
+                        s.colour.add(x, y, by, p);
+                    } else {
+                        s.solid++;
+                        s.red_sum += p.r;
+                        s.blue_sum += p.b;
+                    }
+                }
+                continue;
+            }
+            // Two words: solve c0 + c1 = total, red0 c0 + red1 c1 = (r - g)/255.
+            const double red0 = expected_red(near[0]);
+            const double red1 = expected_red(near[1]);
+            const double reds = (p.r - p.g) / 255.0;
+            const double c0 = std::clamp((reds - (red1 * total)) / (red0 - red1), 0.0, total);
+            a.spokes.at(near[0]).ink.add(at0, c0);
+            a.spokes.at(near[1]).ink.add(word_point(x, y, near[1], m.spokes.at(near[1])),
+                                         total - c0);
+        }
+    }
+    return a;
+}
+
+std::vector<Check> spoke_checks(const Moments &model, const Moments &spoke)
+{
+    // The model is the rasteriser's own drawing of each glyph where the
+    // wheel puts it; the picture differs from it only where glyphs or
+    // words overlap, whose coverage the model adds up and the picture
+    // blends.  That moves a centroid or spread by a few thousandths of a
+    // pixel.  Each fault these checks are for moves them far further: a
+    // pixel of displacement, a point of type size, another weight or
+    // width, a few degrees of slant.
+    const double position = 0.1;
+    const double spread = 0.1;
+    // The outermost pixel centres that are at least half covered: one
+    // pixel either way where a glyph's origin may round to a neighbour.
+    const double extent = 1.0;
+    return {
+        {"ink area (relative)", 1.0, spoke.area / model.area, 0.01,
+         "a point of type size changes it by 7 %, another weight or width by more"},
+        {"centroid along the baseline", model.mean_x(), spoke.mean_x(), position,
+         "the word centred on its ray, on the wheel's centre, at its angle"},
+        {"centroid across the baseline", model.mean_y(), spoke.mean_y(), position,
+         "the top of its layout box on the rim, on the wheel's centre"},
+        {"spread along the baseline", model.spread_x(), spoke.spread_x(), spread,
+         "the word's width: its size and stretch"},
+        {"spread across the baseline", model.spread_y(), spoke.spread_y(), spread,
+         "the word's height: its size"},
+        {"slant", model.slant(), spoke.slant(), 0.02,
+         "an upright face; a 12 degree oblique adds about 0.2"},
+        {"left end of the ink", model.left, spoke.left, extent, "where the ink must reach"},
+        {"right end of the ink", model.right, spoke.right, extent, "where the ink must reach"},
+        {"outer edge of the ink", model.top, spoke.top, extent, "where the ink must reach"},
+        {"inner edge of the ink", model.bottom, spoke.bottom, extent, "where the ink must reach"},
+    };
+}
+
+std::vector<std::string> opposite_word_failures(const Analysis &a)
+{
+    std::vector<std::string> failures;
+    for (std::size_t word = 0; word < 5; word++) {
+        const Spoke &s = a.spokes.at(word);
+        const Spoke &t = a.spokes.at(word + 5);
+        std::ostringstream line;
+        line << "words " << word << " and " << word + 5 << ": ";
+        if (s.solid == 0 || t.solid == 0) {
+            line << "no pixel of the word's own colour in one of them";
+            failures.push_back(line.str());
+            continue;
+        }
+        const double red = s.red_sum / static_cast<double>(s.solid);
+        const double blue = s.blue_sum / static_cast<double>(s.solid);
+        const double opposite_red = t.red_sum / static_cast<double>(t.solid);
+        const double opposite_blue = t.blue_sum / static_cast<double>(t.solid);
+        if (std::abs(red - opposite_blue) > colour_tolerance ||
+            std::abs(blue - opposite_red) > colour_tolerance) {
+            line << "red and blue " << red << " and " << blue << ", opposite " << opposite_red
+                 << " and " << opposite_blue << " (tolerance " << colour_tolerance << ")";
+            failures.push_back(line.str());
+        }
+    }
+    return failures;
+}
+
+std::vector<std::string> spoke_failures(const Spoke &spoke, std::size_t word,
+                                        const SpokeModel &model)
+{
+    std::vector<std::string> failures;
+    if (spoke.colour.off > 0) {
+        const double red = expected_red(word) * 255.0;
+        std::ostringstream s;
+        s << "colour: " << spoke.colour << " (expected rgb(" << red << ",0," << 255 - red
+          << "), tolerance " << colour_tolerance << ")";
+        failures.push_back(s.str());
+    }
+    if (spoke.ink.area <= 0.0) {
+        failures.emplace_back("no ink where the word belongs");
+        return failures;
+    }
+    for (const Check &c : spoke_checks(model.ink, spoke.ink)) {
+        if (!c.passes()) {
+            std::ostringstream s;
+            s << c.what << ": expected " << c.expected << ", got " << c.actual << ", tolerance "
+              << c.tolerance;
+            failures.push_back(s.str());
+        }
+    }
+    return failures;
+}
+
+bool Comparison::passes() const
+{
+    return off.off <= reference_pixels_allowed;
+}
+
+Comparison compare(const Image &picture, const Image &reference)
+{
+    Comparison c;
+    c.difference = picture;
+    for (int y = 0; y < picture.height; y++) {
+        for (int x = 0; x < picture.width; x++) {
+            const Pixel &p = picture.at(x, y);
+            const Pixel &q = reference.at(x, y);
+            const int by = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b),
+                                     std::abs(p.a - q.a)});
+            if (by > reference_pixel_tolerance) {
+                c.off.add(x, y, by, p);
+            }
+            const int shade = 255 - std::min(255, 4 * by);
+            c.difference
+                .pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width)) +
+                        static_cast<std::size_t>(x)] = {shade, shade, shade, 255};
+        }
+    }
+    return c;
+}
+
+}  // namespace spokelet_test

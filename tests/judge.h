@@ -1,0 +1,104 @@
+// How a picture of the wheel is judged against the wheel's model: each
+// check reports how many pixels are off and by how much at worst, and each
+// spoke's measures beside what the model says they must be.  The picture
+// tests assert on these; a failed test's report draws them.
+#ifndef SPOKELET_TESTS_JUDGE_H
+#define SPOKELET_TESTS_JUDGE_H
+
+#include "support.h"
+#include "wheel_model.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace spokelet_test {
+
+// Colour components may differ from the exact value by one level of 255:
+// cairo stores colours at 16 bits and the PNG holds 8.
+constexpr double colour_tolerance = 1.0;
+
+// Counts the pixels that fail a check and the worst amount by which they
+// fail.
+struct Tally {
+    long off = 0;
+    double worst = 0.0;
+    std::string first;
+
+    void add(int x, int y, double by, const Pixel &p);
+};
+
+std::ostream &operator<<(std::ostream &out, const Tally &t);
+
+// Pixels that are not fully opaque, by how much of 255 they miss it.
+Tally translucent_pixels(const Image &image);
+
+// Pixels that are neither white nor a red-blue shade mixed with white or
+// with another such shade.
+Tally off_palette_pixels(const Image &image);
+
+// Whether the model puts some of a word's ink on a pixel or on one of its
+// eight neighbours.
+bool near_ink(const SpokeModel &spoke, int x, int y);
+
+// What the picture shows of one spoke.
+struct Spoke {
+    Moments ink;     // in the word's own frame
+    Tally colour;    // fully covered pixels of another colour than the word's
+    long solid = 0;  // fully covered pixels of the word's colour
+    double red_sum = 0.0, blue_sum = 0.0;
+};
+
+struct Analysis {
+    std::array<Spoke, word_count> spokes;
+    Tally stray;    // ink where no word's glyphs put any
+    Tally crowded;  // ink where more than two words' glyphs meet
+};
+
+// Splits the picture's ink among the words whose modelled glyphs reach it.
+Analysis analyse(const Image &image, const WheelModel &m);
+
+// Words i and i + 5 have each other's red and blue: a line for each pair
+// that does not.
+std::vector<std::string> opposite_word_failures(const Analysis &a);
+
+// One measure of a spoke, beside what the model says it must be.
+struct Check {
+    const char *what;
+    double expected;
+    double actual;
+    double tolerance;
+    const char *why;
+
+    [[nodiscard]] bool passes() const { return std::abs(actual - expected) <= tolerance; }
+};
+
+std::vector<Check> spoke_checks(const Moments &model, const Moments &spoke);
+
+// What a spoke of the picture fails, one line each: its colour, each
+// measure with what was expected, what it got and the tolerance.  Empty
+// when the spoke is as the model says.
+std::vector<std::string> spoke_failures(const Spoke &spoke, std::size_t word,
+                                        const SpokeModel &model);
+
+// The picture beside a reference picture of the same rendering stack.
+struct Comparison {
+    Tally off;         // pixels beyond the per-pixel tolerance
+    Image difference;  // white where they agree, darker the more they differ
+    [[nodiscard]] bool passes() const;
+};
+
+// Another patch release of a library may move an edge pixel by a few
+// levels; another glyph, place or word changes hundreds of pixels by far
+// more.
+constexpr int reference_pixel_tolerance = 8;
+constexpr long reference_pixels_allowed = 20;
+
+Comparison compare(const Image &picture, const Image &reference);
+
+}  // namespace spokelet_test
+
+#endif

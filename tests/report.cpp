@@ -1,0 +1,332 @@
+#include "report.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <stdexcept>
+
+namespace spokelet_test {
+
+namespace {
+
+struct Colour {
+    double r, g, b;
+};
+
+// Agreement, and the two kinds of disagreement, in the overlay.
+constexpr Colour agreement = {0.45, 0.45, 0.45};
+constexpr Colour picture_only = {1.0, 0.55, 0.0};
+constexpr Colour model_only = {0.0, 0.6, 0.75};
+constexpr Colour outline = {0.6, 0.0, 0.6};
+
+Colour mix(const Colour &under, const Colour &over, double amount)
+{
+    return {(under.r * (1.0 - amount)) + (over.r * amount),
+            (under.g * (1.0 - amount)) + (over.g * amount),
+            (under.b * (1.0 - amount)) + (over.b * amount)};
+}
+
+Pixel pixel(const Colour &c)
+{
+    auto level = [](double v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+    };
+    return {level(c.r), level(c.g), level(c.b), 255};
+}
+
+std::size_t index(int x, int y)
+{
+    return (static_cast<std::size_t>(y) * canvas_size) + static_cast<std::size_t>(x);
+}
+
+// How much of a pixel the picture's ink covers: no word has any green and
+// the background is white, so the green that is missing is the ink.
+double picture_coverage(const Pixel &p)
+{
+    return std::clamp((255.0 - p.g) / 255.0, 0.0, 1.0);
+}
+
+std::string escaped(const std::string &text)
+{
+    gchar *e = g_markup_escape_text(text.c_str(), -1);
+    std::string result = e;
+    g_free(e);
+    return result;
+}
+
+// Sets markup in a font, wrapped to a width, with its top-left corner at
+// (x, y); returns its height.
+double show_text(cairo_t *cr, double x, double y, double width, const std::string &markup,
+                 const char *font)
+{
+    PangoLayout *layout = pango_cairo_create_layout(cr);
+    PangoFontDescription *desc = pango_font_description_from_string(font);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_markup(layout, markup.c_str(), -1);
+    int height = 0;
+    pango_layout_get_size(layout, nullptr, &height);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    return static_cast<double>(height) / PANGO_SCALE;
+}
+
+// Draws a canvas-sized image at (x, y), each pixel a square of
+// report_zoom pixels, without smoothing.
+void show_image(cairo_t *cr, double x, double y, const Image &image)
+{
+    cairo_surface_t *surface = image_surface(image);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, report_zoom, report_zoom);
+    cairo_set_source_surface(cr, surface, 0.0, 0.0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+
+    // A frame just outside, so that the canvas's white edge shows.
+    const double size = static_cast<double>(canvas_size) * report_zoom;
+    cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
+    cairo_set_line_width(cr, 1.0);
+    cairo_rectangle(cr, x - 0.5, y - 0.5, size + 1.0, size + 1.0);
+    cairo_stroke(cr);
+}
+
+// Outlines each failing spoke's layout box on the panel at (x, y) and
+// numbers it just inside the box's foot.
+void mark_spokes(cairo_t *cr, double x, double y, const Report &report, const WheelModel &model)
+{
+    for (const std::size_t word : report.failed_spokes()) {
+        const SpokeModel &spoke = model.spokes.at(word);
+        const double t = word_angle(word) * pi / 180.0;
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, report_zoom, report_zoom);
+        cairo_translate(cr, centre, centre);
+        cairo_rotate(cr, t);
+        cairo_rectangle(cr, -spoke.width / 2.0, -rim, spoke.width, spoke.height);
+        cairo_restore(cr);
+        cairo_set_source_rgb(cr, outline.r, outline.g, outline.b);
+        cairo_set_line_width(cr, 2.0);
+        cairo_stroke(cr);
+
+        const double r = rim - spoke.height - 10.0;
+        const double cx = x + ((centre + (r * std::sin(t))) * report_zoom);
+        const double cy = y + ((centre - (r * std::cos(t))) * report_zoom);
+        PangoLayout *layout = pango_cairo_create_layout(cr);
+        PangoFontDescription *desc = pango_font_description_from_string("Sans Bold 14");
+        pango_layout_set_font_description(layout, desc);
+        pango_font_description_free(desc);
+        pango_layout_set_text(layout, std::to_string(word).c_str(), -1);
+        int w = 0;
+        int h = 0;
+        pango_layout_get_size(layout, &w, &h);
+        cairo_move_to(cr, cx - (static_cast<double>(w) / PANGO_SCALE / 2.0),
+                      cy - (static_cast<double>(h) / PANGO_SCALE / 2.0));
+        pango_cairo_show_layout(cr, layout);
+        g_object_unref(layout);
+    }
+}
+
+std::string swatch(const Colour &c, const std::string &what)
+{
+    const Pixel p = pixel(c);
+    char hex[8];
+    g_snprintf(hex, sizeof hex, "#%02x%02x%02x", p.r, p.g, p.b);
+    return std::string("<span foreground=\"") + hex + "\">\u25a0</span> " + what;
+}
+
+}  // namespace
+
+std::vector<std::size_t> Report::failed_spokes() const
+{
+    std::vector<std::size_t> words;
+    for (std::size_t word = 0; word < word_count; word++) {
+        if (!spoke_failures.at(word).empty()) {
+            words.push_back(word);
+        }
+    }
+    return words;
+}
+
+Report make_report(const Image &picture, const WheelModel &model, const std::string &stack,
+                   const std::string &reference_path)
+{
+    Report r;
+    r.font = model.font;
+    r.stack = stack;
+    r.picture = picture;
+    auto say = [&r](const std::string &what, const Tally &t) {
+        if (t.off > 0) {
+            std::ostringstream s;
+            s << what << ": " << t;
+            r.picture_failures.push_back(s.str());
+        }
+    };
+    say("not fully opaque", translucent_pixels(picture));
+    say("neither white nor a red-blue shade", off_palette_pixels(picture));
+    const Analysis a = analyse(picture, model);
+    say("ink more than a pixel away from every word's glyphs", a.stray);
+    say("ink where more than two words meet", a.crowded);
+    for (const std::string &line : opposite_word_failures(a)) {
+        r.picture_failures.push_back(line);
+    }
+    for (std::size_t word = 0; word < word_count; word++) {
+        r.spoke_failures.at(word) = spoke_failures(a.spokes.at(word), word, model.spokes.at(word));
+    }
+
+    r.model = picture;
+    r.excess.assign(static_cast<std::size_t>(canvas_size) * canvas_size, 0.0);
+    for (int y = 0; y < canvas_size; y++) {
+        for (int x = 0; x < canvas_size; x++) {
+            Colour c = {1.0, 1.0, 1.0};
+            double bare = 1.0;  // how much of the pixel no word covers
+            for (std::size_t word = 0; word < word_count; word++) {
+                const double covered = model.spokes.at(word).at(x, y);
+                const double red = expected_red(word);
+                c = mix(c, {red, 0.0, 1.0 - red}, covered);
+                bare *= 1.0 - covered;
+            }
+            r.model.pixels[index(x, y)] = pixel(c);
+            r.excess[index(x, y)] = picture_coverage(picture.at(x, y)) - (1.0 - bare);
+        }
+    }
+
+    if (!reference_path.empty() && exists(reference_path)) {
+        r.reference_path = reference_path;
+        r.reference = load_png(reference_path);
+        if (!r.reference.error.empty() || r.reference.width != picture.width ||
+            r.reference.height != picture.height) {
+            r.picture_failures.push_back("the reference cannot be compared: " + reference_path);
+            r.reference_path.clear();
+        } else {
+            r.comparison = compare(picture, r.reference);
+            if (!r.comparison.passes()) {
+                std::ostringstream s;
+                s << "reference: " << r.comparison.off << " (per-pixel tolerance "
+                  << reference_pixel_tolerance << ", at most " << reference_pixels_allowed
+                  << " pixels)";
+                r.picture_failures.push_back(s.str());
+            }
+        }
+    }
+    return r;
+}
+
+void save_report(const Report &report, const WheelModel &model, const std::string &path)
+{
+    const double panel = static_cast<double>(canvas_size) * report_zoom;
+    const double gap = 24.0;
+    const double label = 44.0;
+    const int columns = 3;
+    const int rows = report.compared() ? 2 : 1;
+    const double width = (2 * gap) + (columns * panel) + ((columns - 1) * gap);
+
+    std::string title =
+        "<b>spokelet: the picture beside its model</b>\nSans Bold 27 is " + escaped(report.font) +
+        "\nrendering stack: " + escaped(report.stack) + "\nreference: " +
+        (report.compared() ? escaped(report.reference_path) : std::string("none for this stack"));
+    std::string findings;
+    for (const std::string &line : report.picture_failures) {
+        findings += "\u2022 " + escaped(line) + "\n";
+    }
+    for (const std::size_t word : report.failed_spokes()) {
+        findings += "<b>word " + std::to_string(word) + " at " +
+                    std::to_string(static_cast<int>(word_angle(word))) + "\u00b0</b>: ";
+        const std::vector<std::string> &lines = report.spoke_failures.at(word);
+        for (std::size_t i = 0; i < lines.size(); i++) {
+            findings += (i == 0 ? "" : "  \u00b7  ") + escaped(lines[i]);
+        }
+        findings += "\n";
+    }
+    if (findings.empty()) {
+        findings = "Every check passes.";
+    } else if (findings.back() == '\n') {
+        findings.pop_back();
+    }
+
+    // Measure the text first, on a scratch surface, then draw for real.
+    double text_height = 0.0;
+    for (int pass = 0; pass < 2; pass++) {
+        const double height =
+            gap + text_height + gap + (rows * (label + panel)) + ((rows - 1) * gap) + gap;
+        cairo_surface_t *surface = cairo_image_surface_create(
+            CAIRO_FORMAT_RGB24, static_cast<int>(width), pass == 0 ? 1 : static_cast<int>(height));
+        cairo_t *cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        double y = gap;
+        y += show_text(cr, gap, y, width - (2 * gap), title, "Sans 13");
+        y += 8.0;
+        y += show_text(cr, gap, y, width - (2 * gap), findings, "Sans 11");
+        text_height = y - gap;
+        if (pass == 0) {
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+            continue;
+        }
+        y += gap;
+
+        struct Panel {
+            std::string caption;
+            const Image *image;
+        };
+        Image overlay = report.picture;
+        for (int py = 0; py < canvas_size; py++) {
+            for (int px = 0; px < canvas_size; px++) {
+                const double excess = report.excess_at(px, py);
+                const double seen = picture_coverage(report.picture.at(px, py));
+                const double both = std::min(seen, seen - excess);
+                Colour c = mix({1.0, 1.0, 1.0}, agreement, std::max(0.0, both));
+                c = excess > 0.0 ? mix(c, picture_only, excess) : mix(c, model_only, -excess);
+                overlay.pixels[index(px, py)] = pixel(c);
+            }
+        }
+        std::vector<Panel> panels = {
+            {"<b>The picture</b> as judged", &report.picture},
+            {"<b>The model</b>: each word as the rasteriser draws it here, in its colour",
+             &report.model},
+            {"<b>The two overlaid</b>: " + swatch(agreement, "both") + "  " +
+                 swatch(picture_only, "picture only") + "  " + swatch(model_only, "model only") +
+                 "\n" + swatch(outline, "failing spokes, numbered"),
+             &overlay},
+        };
+        if (report.compared()) {
+            panels.push_back(
+                {"<b>The reference</b> kept for this rendering stack", &report.reference});
+            panels.push_back({"<b>The difference</b> from the reference: darker, further apart",
+                              &report.comparison.difference});
+        }
+        for (std::size_t i = 0; i < panels.size(); i++) {
+            const std::size_t column = i % columns;
+            const std::size_t row = i / columns;
+            const double x = gap + (static_cast<double>(column) * (panel + gap));
+            const double top = y + (static_cast<double>(row) * (label + panel + gap));
+            cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+            show_text(cr, x, top, panel, panels[i].caption, "Sans 11");
+            show_image(cr, x, top + label, *panels[i].image);
+            if (panels[i].image == &overlay) {
+                mark_spokes(cr, x, top + label, report, model);
+            }
+        }
+
+        cairo_destroy(cr);
+        const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+        cairo_surface_destroy(surface);
+        if (status != CAIRO_STATUS_SUCCESS) {
+            throw std::runtime_error("cannot write " + path + ": " +
+                                     cairo_status_to_string(status));
+        }
+    }
+}
+
+}  // namespace spokelet_test

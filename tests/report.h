@@ -1,0 +1,60 @@
+// A failed picture test's report: one picture that shows the wheel as
+// judged, the wheel as the model says it must look on this machine, the
+// two overlaid with each failing spoke outlined and numbered, and the
+// reference with its difference where there is one; above them, the face,
+// the rendering stack and what each spoke failed.
+#ifndef SPOKELET_TESTS_REPORT_H
+#define SPOKELET_TESTS_REPORT_H
+
+#include "judge.h"
+#include "support.h"
+#include "wheel_model.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace spokelet_test {
+
+struct Report {
+    std::string font;   // the font Pango loaded for the words
+    std::string stack;  // the rendering stack (rendering_stack())
+    // What the picture as a whole fails, one line each.
+    std::vector<std::string> picture_failures;
+    // What each spoke fails, one line each; empty for a spoke that passes.
+    std::array<std::vector<std::string>, word_count> spoke_failures;
+    // For each canvas pixel, row by row, how much more of it the
+    // picture's ink covers than the model's, from -1 (ink the model has and
+    // the picture lacks) to 1 (ink the picture has and the model lacks).
+    std::vector<double> excess;
+    Image picture;
+    Image model;  // each spoke's modelled coverage in its word's colour
+    // The reference of the stack and the comparison with it, where the
+    // stack has a reference.
+    std::string reference_path;
+    Image reference;
+    Comparison comparison;
+
+    [[nodiscard]] std::vector<std::size_t> failed_spokes() const;
+    [[nodiscard]] bool compared() const { return !reference_path.empty(); }
+    [[nodiscard]] double excess_at(int x, int y) const
+    {
+        return excess[(static_cast<std::size_t>(y) * canvas_size) + static_cast<std::size_t>(x)];
+    }
+};
+
+// Judges a picture against the model and, where reference_path names an
+// existing file, against that reference.
+Report make_report(const Image &picture, const WheelModel &model, const std::string &stack,
+                   const std::string &reference_path);
+
+// How many report pixels show one canvas pixel, on each axis.
+constexpr int report_zoom = 2;
+
+// Draws the report with cairo and Pango and writes it as a PNG.
+void save_report(const Report &report, const WheelModel &model, const std::string &path);
+
+}  // namespace spokelet_test
+
+#endif
