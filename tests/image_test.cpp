@@ -101,7 +101,7 @@ TEST_F(Picture, IsFullyOpaque)
 
 TEST_F(Picture, HoldsOnlyWhiteAndRedBlueShades)
 {
-    const Tally stray = off_palette_pixels(image_);
+    const Tally stray = off_palette_pixels(image_, model_picture(model_));
     EXPECT_EQ(stray.off, 0) << stray << " (tolerance " << 2 * colour_tolerance << ")";
 }
 
@@ -199,11 +199,20 @@ double ink(const Pixel &p)
     return (255.0 - p.g) / 255.0;
 }
 
+// A fault made from a picture that already fails shows nothing of the
+// report.
+::testing::AssertionResult own_picture_passes(const Image &image, const WheelModel &model)
+{
+    const Report r = make_report(image, model, rendering_stack(), "");
+    if (r.failed_spokes().empty() && r.picture_failures.empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the program's own picture fails the checks";
+}
+
 TEST_F(Picture, ReportOfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
 {
-    const Report as_drawn = make_report(image_, model_, rendering_stack(), "");
-    EXPECT_TRUE(as_drawn.failed_spokes().empty()) << "the program's own picture";
-    EXPECT_TRUE(as_drawn.picture_failures.empty()) << "the program's own picture";
+    ASSERT_TRUE(own_picture_passes(image_, model_));
 
     // One pixel to the right; the left column comes in white.
     Image shifted = image_;
@@ -253,6 +262,8 @@ TEST_F(Picture, ReportOfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
 
 TEST_F(Picture, ReportOfOneSpokeRecolouredMarksThatSpokeAlone)
 {
+    ASSERT_TRUE(own_picture_passes(image_, model_));
+
     // Word 3's own ink, wherever no other word's reaches, in the colour of
     // the word opposite, with the coverage it had.
     const std::size_t word = 3;

@@ -36,7 +36,7 @@ Tally tally(const Image &image, By by)
     for (int y = 0; y < image.height; y++) {
         for (int x = 0; x < image.width; x++) {
             const Pixel &p = image.at(x, y);
-            const double off = by(p);
+            const double off = by(x, y, p);
             if (off > 0.0) {
                 t.add(x, y, off, p);
             }
@@ -49,15 +49,32 @@ Tally tally(const Image &image, By by)
 
 Tally translucent_pixels(const Image &image)
 {
-    return tally(image, [](const Pixel &p) { return 255.0 - p.a; });
+    return tally(image, [](int /*x*/, int /*y*/, const Pixel &p) { return 255.0 - p.a; });
 }
 
-Tally off_palette_pixels(const Image &image)
+std::vector<Rgb> model_picture(const WheelModel &m)
 {
-    // Every word's colour has red + blue = 255 and no green; antialiasing
-    // mixes it with white or with a neighbour, which keeps r + b - g at 255.
-    return tally(image, [](const Pixel &p) {
-        const double by = std::abs(p.r + p.b - p.g - 255);
+    std::vector<Rgb> picture(static_cast<std::size_t>(canvas_size) * canvas_size);
+    for (int y = 0; y < canvas_size; y++) {
+        for (int x = 0; x < canvas_size; x++) {
+            Rgb &c = picture[SpokeModel::index(x, y)];
+            for (std::size_t word = 0; word < word_count; word++) {
+                const SpokeModel &spoke = m.spokes.at(word);
+                const double red = expected_red(word) * 255.0;
+                c.r += (red - c.r) * spoke.red_at(x, y);
+                c.g -= c.g * spoke.at(x, y);
+                c.b += ((255.0 - red) - c.b) * spoke.blue_at(x, y);
+            }
+        }
+    }
+    return picture;
+}
+
+Tally off_palette_pixels(const Image &image, const std::vector<Rgb> &model)
+{
+    return tally(image, [&model](int x, int y, const Pixel &p) {
+        const Rgb &m = model[SpokeModel::index(x, y)];
+        const double by = std::abs(p.r + p.b - p.g - (m.r + m.b - m.g));
         return by > 2 * colour_tolerance ? by : 0.0;
     });
 }
@@ -78,12 +95,23 @@ bool near_ink(const SpokeModel &spoke, int x, int y)
 {
     for (int ny = std::max(0, y - 1); ny <= std::min(canvas_size - 1, y + 1); ny++) {
         for (int nx = std::max(0, x - 1); nx <= std::min(canvas_size - 1, x + 1); nx++) {
-            if (spoke.at(nx, ny) > 0.0) {
+            if (spoke.at(nx, ny) > 0.0 || spoke.red_at(nx, ny) > 0.0 ||
+                spoke.blue_at(nx, ny) > 0.0) {
                 return true;
             }
         }
     }
     return false;
+}
+
+bool alike(const SpokeModel &spoke, int x, int y)
+{
+    return spoke.red_at(x, y) == spoke.at(x, y) && spoke.blue_at(x, y) == spoke.at(x, y);
+}
+
+bool solid(const SpokeModel &spoke, int x, int y)
+{
+    return spoke.at(x, y) >= 1.0 && spoke.red_at(x, y) >= 1.0 && spoke.blue_at(x, y) >= 1.0;
 }
 
 // Splits each pixel's ink among the words whose glyphs reach it.  Where
@@ -123,7 +151,7 @@ Analysis analyse(const Image &image, const WheelModel &m)
             if (n == 1) {
                 Spoke &s = a.spokes.at(near[0]);
                 s.ink.add(at0, total);
-                if (p.g == 0) {
+                if (p.g == 0 && solid(m.spokes.at(near[0]), x, y)) {
                     const double red = expected_red(near[0]) * 255.0;
                     const double by = std::max(std::abs(p.r - red), std::abs(p.b - (255.0 - red)));
                     if (by > colour_tolerance) {
@@ -137,10 +165,21 @@ Analysis analyse(const Image &image, const WheelModel &m)
                 continue;
             }
             // Two words: solve c0 + c1 = total, red0 c0 + red1 c1 = (r - g)/255.
-            const double red0 = expected_red(near[0]);
-            const double red1 = expected_red(near[1]);
-            const double reds = (p.r - p.g) / 255.0;
-            const double c0 = std::clamp((reds - (red1 * total)) / (red0 - red1), 0.0, total);
+            // That holds where each word covers the three components alike;
+            // where subpixel antialiasing covers them apart, the pixel's
+            // colour no longer tells the words apart, and the ink is split
+            // as the model splits it.
+            const SpokeModel &s0 = m.spokes.at(near[0]);
+            const SpokeModel &s1 = m.spokes.at(near[1]);
+            double c0 = total / 2.0;
+            if (alike(s0, x, y) && alike(s1, x, y)) {
+                const double red0 = expected_red(near[0]);
+                const double red1 = expected_red(near[1]);
+                const double reds = (p.r - p.g) / 255.0;
+                c0 = std::clamp((reds - (red1 * total)) / (red0 - red1), 0.0, total);
+            } else if (s0.at(x, y) + s1.at(x, y) > 0.0) {
+                c0 = total * s0.at(x, y) / (s0.at(x, y) + s1.at(x, y));
+            }
             a.spokes.at(near[0]).ink.add(at0, c0);
             a.spokes.at(near[1]).ink.add(word_point(x, y, near[1], m.spokes.at(near[1])),
                                          total - c0);

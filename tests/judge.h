@@ -36,13 +36,32 @@ std::ostream &operator<<(std::ostream &out, const Tally &t);
 // Pixels that are not fully opaque, by how much of 255 they miss it.
 Tally translucent_pixels(const Image &image);
 
+// The wheel as the model draws it: each spoke's coverage of each colour
+// component, in its word's colour, over white and over the words before
+// it.  Levels from 0 to 255, row by row.
+struct Rgb {
+    double r = 255.0, g = 255.0, b = 255.0;
+};
+std::vector<Rgb> model_picture(const WheelModel &m);
+
 // Pixels that are neither white nor a red-blue shade mixed with white or
-// with another such shade.
-Tally off_palette_pixels(const Image &image);
+// with another such shade, as the rasteriser mixes them: a word's colour
+// has red + blue = 255 and no green, and so does every mixture of it with
+// white or with another word's colour where antialiasing covers a pixel's
+// three components alike, which keeps r + b - g at 255; subpixel
+// antialiasing covers each component by its own amount, and the model says
+// by how much.
+Tally off_palette_pixels(const Image &image, const std::vector<Rgb> &model);
 
 // Whether the model puts some of a word's ink on a pixel or on one of its
 // eight neighbours.
 bool near_ink(const SpokeModel &spoke, int x, int y);
+
+// Covering a pixel's three colour components alike.
+bool alike(const SpokeModel &spoke, int x, int y);
+
+// Fully covered in all three colour components.
+bool solid(const SpokeModel &spoke, int x, int y);
 
 // What the picture shows of one spoke.
 struct Spoke {

@@ -172,7 +172,8 @@ Report make_report(const Image &picture, const WheelModel &model, const std::str
         }
     };
     say("not fully opaque", translucent_pixels(picture));
-    say("neither white nor a red-blue shade", off_palette_pixels(picture));
+    const std::vector<Rgb> modelled = model_picture(model);
+    say("neither white nor a red-blue shade", off_palette_pixels(picture, modelled));
     const Analysis a = analyse(picture, model);
     say("ink more than a pixel away from every word's glyphs", a.stray);
     say("ink where more than two words meet", a.crowded);
@@ -187,16 +188,9 @@ Report make_report(const Image &picture, const WheelModel &model, const std::str
     r.excess.assign(static_cast<std::size_t>(canvas_size) * canvas_size, 0.0);
     for (int y = 0; y < canvas_size; y++) {
         for (int x = 0; x < canvas_size; x++) {
-            Colour c = {1.0, 1.0, 1.0};
-            double bare = 1.0;  // how much of the pixel no word covers
-            for (std::size_t word = 0; word < word_count; word++) {
-                const double covered = model.spokes.at(word).at(x, y);
-                const double red = expected_red(word);
-                c = mix(c, {red, 0.0, 1.0 - red}, covered);
-                bare *= 1.0 - covered;
-            }
-            r.model.pixels[index(x, y)] = pixel(c);
-            r.excess[index(x, y)] = picture_coverage(picture.at(x, y)) - (1.0 - bare);
+            const Rgb &m = modelled[index(x, y)];
+            r.model.pixels[index(x, y)] = pixel({m.r / 255.0, m.g / 255.0, m.b / 255.0});
+            r.excess[index(x, y)] = picture_coverage(picture.at(x, y)) - ((255.0 - m.g) / 255.0);
         }
     }
 

@@ -139,11 +139,19 @@ std::string english_name(FcPattern *pattern, const char *object, const char *lan
 SpokeModel model_spoke(std::size_t word)
 {
     SpokeModel spoke;
-    spoke.coverage.assign(static_cast<std::size_t>(canvas_size) * canvas_size, 0.0);
+    const std::size_t pixels = static_cast<std::size_t>(canvas_size) * canvas_size;
+    spoke.coverage.assign(pixels, 0.0);
+    spoke.red_coverage.assign(pixels, 0.0);
+    spoke.blue_coverage.assign(pixels, 0.0);
 
+    // Black on white, as the program's canvas is white: what each colour
+    // component loses is how much the glyphs cover it.
     cairo_surface_t *surface =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, canvas_size, canvas_size);
     cairo_t *cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
     cairo_translate(cr, centre, centre);
     cairo_rotate(cr, word_angle(word) * pi / 180.0);
     PangoLayout *layout = word_layout(cr);
@@ -164,11 +172,15 @@ SpokeModel model_spoke(std::size_t word)
         const auto *row =
             reinterpret_cast<const uint32_t *>(data + (static_cast<std::ptrdiff_t>(y) * stride));
         for (int x = 0; x < canvas_size; x++) {
-            const double alpha = static_cast<double>(row[x] >> 24) / 255.0;
-            if (alpha > 0.0) {
-                spoke.ink.add(word_point(x, y, word, spoke), alpha);
-                spoke.coverage[(static_cast<std::size_t>(y) * canvas_size) +
-                               static_cast<std::size_t>(x)] = alpha;
+            auto covered = [&](int shift) {
+                return static_cast<double>(255U - ((row[x] >> shift) & 0xffU)) / 255.0;
+            };
+            const double green = covered(8);
+            spoke.coverage[SpokeModel::index(x, y)] = green;
+            spoke.red_coverage[SpokeModel::index(x, y)] = covered(16);
+            spoke.blue_coverage[SpokeModel::index(x, y)] = covered(0);
+            if (green > 0.0) {
+                spoke.ink.add(word_point(x, y, word, spoke), green);
             }
         }
     }

@@ -65,12 +65,22 @@ struct SpokeModel {
     double height = 0.0;  // and its logical height
     Moments ink;          // the glyphs' ink, in the word's own frame
     // Coverage from 0 to 1 of each canvas pixel, row by row: where the
-    // word's glyphs put ink.
+    // word's glyphs put ink.  With greyscale or no antialiasing a glyph
+    // covers a pixel's three colour components alike; with subpixel
+    // antialiasing each by its own amount, so the coverage of the red and
+    // blue components is kept beside that of the green, which the word's
+    // colour never has and which is the one the other measures use.
     std::vector<double> coverage;
+    std::vector<double> red_coverage;
+    std::vector<double> blue_coverage;
 
-    [[nodiscard]] double at(int x, int y) const
+    [[nodiscard]] double at(int x, int y) const { return coverage[index(x, y)]; }
+    [[nodiscard]] double red_at(int x, int y) const { return red_coverage[index(x, y)]; }
+    [[nodiscard]] double blue_at(int x, int y) const { return blue_coverage[index(x, y)]; }
+
+    static std::size_t index(int x, int y)
     {
-        return coverage[(static_cast<std::size_t>(y) * canvas_size) + static_cast<std::size_t>(x)];
+        return (static_cast<std::size_t>(y) * canvas_size) + static_cast<std::size_t>(x);
     }
 };
 
