@@ -227,8 +227,8 @@ namespace {
 // order and "none" draw alike), the LCD filter except for subpixel
 // antialiasing, the hint style for monochrome glyphs (which are always
 // hinted to the pixel grid), the autohinter where nothing is hinted,
-// embedded bitmaps where the face has none.  cairo hints "medium" and
-// "full" alike except for subpixel antialiasing.
+// embedded bitmaps where the face has none.  "medium" and "full" hinting
+// draw alike.
 std::vector<std::string> rendering_options(PangoFont *font, FcPattern *pattern)
 {
     FcBool antialias = FcTrue;
@@ -274,7 +274,7 @@ std::vector<std::string> rendering_options(PangoFont *font, FcPattern *pattern)
     } else if (asked_hints != CAIRO_HINT_STYLE_DEFAULT && hintstyle != FC_HINT_NONE) {
         hintstyle = static_cast<int>(asked_hints) - 1;
     }
-    if (!subpixel && hintstyle == FC_HINT_MEDIUM) {
+    if (hintstyle == FC_HINT_MEDIUM) {
         hintstyle = FC_HINT_FULL;
     }
     const bool hinted = mono || hintstyle != FC_HINT_NONE;
