@@ -272,7 +272,7 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
 
         struct Panel {
             std::string caption;
-            const Image *image;
+            const Image *image = nullptr;
         };
         Image overlay = report.picture;
         for (int py = 0; py < canvas_size; py++) {
