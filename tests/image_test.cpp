@@ -194,11 +194,6 @@ TEST_F(Picture, MatchesTheReferenceImageOfItsRenderingStack)
 // own picture: it must mark exactly the spokes that the fault breaks and
 // put the ink that differs where the fault put it.
 
-double ink(const Pixel &p)
-{
-    return (255.0 - p.g) / 255.0;
-}
-
 // A fault made from a picture that already fails shows nothing of the
 // report.
 ::testing::AssertionResult own_picture_passes(const Image &image, const WheelModel &model)
@@ -218,9 +213,7 @@ TEST_F(Picture, ReportOfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
     Image shifted = image_;
     for (int y = 0; y < canvas_size; y++) {
         for (int x = 0; x < canvas_size; x++) {
-            shifted
-                .pixels[(static_cast<std::size_t>(y) * canvas_size) + static_cast<std::size_t>(x)] =
-                x == 0 ? Pixel{255, 255, 255, 255} : image_.at(x - 1, y);
+            shifted.at(x, y) = x == 0 ? Pixel{255, 255, 255, 255} : image_.at(x - 1, y);
         }
     }
     const Report r = make_report(shifted, model_, rendering_stack(), "");
@@ -239,7 +232,8 @@ TEST_F(Picture, ReportOfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
     for (int y = 0; y < canvas_size; y++) {
         for (int x = 1; x < canvas_size; x++) {
             const double excess = r.excess_at(x, y);
-            const double moved_in = ink(image_.at(x - 1, y)) - ink(image_.at(x, y));
+            const double moved_in =
+                ink_coverage(image_.at(x - 1, y)) - ink_coverage(image_.at(x, y));
             if (excess > 0.5) {
                 gained++;
                 misplaced += moved_in < 0.25 ? 1 : 0;
@@ -278,9 +272,8 @@ TEST_F(Picture, ReportOfOneSpokeRecolouredMarksThatSpokeAlone)
             if (others || model_.spokes.at(word).at(x, y) <= 0.0) {
                 continue;
             }
-            Pixel &p = recoloured.pixels[(static_cast<std::size_t>(y) * canvas_size) +
-                                         static_cast<std::size_t>(x)];
-            const double c = ink(p);
+            Pixel &p = recoloured.at(x, y);
+            const double c = ink_coverage(p);
             p.r = static_cast<int>(std::lround(255.0 * ((1.0 - c) + (c * red))));
             p.b = static_cast<int>(std::lround(255.0 * ((1.0 - c) + (c * (1.0 - red)))));
         }

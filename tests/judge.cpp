@@ -146,7 +146,7 @@ Analysis analyse(const Image &image, const WheelModel &m)
                 a.crowded.add(x, y, static_cast<double>(n), p);
                 continue;
             }
-            const double total = (255.0 - p.g) / 255.0;
+            const double total = ink_coverage(p);
             const Point at0 = word_point(x, y, near[0], m.spokes.at(near[0]));
             if (n == 1) {
                 Spoke &s = a.spokes.at(near[0]);
@@ -294,9 +294,7 @@ Comparison compare(const Image &picture, const Image &reference)
                 c.off.add(x, y, by, p);
             }
             const int shade = 255 - std::min(255, 4 * by);
-            c.difference
-                .pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width)) +
-                        static_cast<std::size_t>(x)] = {shade, shade, shade, 255};
+            c.difference.at(x, y) = {shade, shade, shade, 255};
         }
     }
     return c;

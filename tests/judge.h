@@ -33,6 +33,14 @@ struct Tally {
 
 std::ostream &operator<<(std::ostream &out, const Tally &t);
 
+// How much of a pixel the words' ink covers: no word's colour has any
+// green and the background is white, so the green that is missing is the
+// ink.
+inline double ink_coverage(const Pixel &p)
+{
+    return (255.0 - p.g) / 255.0;
+}
+
 // Pixels that are not fully opaque, by how much of 255 they miss it.
 Tally translucent_pixels(const Image &image);
 

@@ -38,18 +38,6 @@ Pixel pixel(const Colour &c)
     return {level(c.r), level(c.g), level(c.b), 255};
 }
 
-std::size_t index(int x, int y)
-{
-    return (static_cast<std::size_t>(y) * canvas_size) + static_cast<std::size_t>(x);
-}
-
-// How much of a pixel the picture's ink covers: no word has any green and
-// the background is white, so the green that is missing is the ink.
-double picture_coverage(const Pixel &p)
-{
-    return std::clamp((255.0 - p.g) / 255.0, 0.0, 1.0);
-}
-
 std::string escaped(const std::string &text)
 {
     gchar *e = g_markup_escape_text(text.c_str(), -1);
@@ -188,9 +176,10 @@ Report make_report(const Image &picture, const WheelModel &model, const std::str
     r.excess.assign(static_cast<std::size_t>(canvas_size) * canvas_size, 0.0);
     for (int y = 0; y < canvas_size; y++) {
         for (int x = 0; x < canvas_size; x++) {
-            const Rgb &m = modelled[index(x, y)];
-            r.model.pixels[index(x, y)] = pixel({m.r / 255.0, m.g / 255.0, m.b / 255.0});
-            r.excess[index(x, y)] = picture_coverage(picture.at(x, y)) - ((255.0 - m.g) / 255.0);
+            const Rgb &m = modelled[SpokeModel::index(x, y)];
+            r.model.at(x, y) = pixel({m.r / 255.0, m.g / 255.0, m.b / 255.0});
+            r.excess[SpokeModel::index(x, y)] =
+                ink_coverage(picture.at(x, y)) - ((255.0 - m.g) / 255.0);
         }
     }
 
@@ -278,11 +267,11 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
         for (int py = 0; py < canvas_size; py++) {
             for (int px = 0; px < canvas_size; px++) {
                 const double excess = report.excess_at(px, py);
-                const double seen = picture_coverage(report.picture.at(px, py));
+                const double seen = ink_coverage(report.picture.at(px, py));
                 const double both = std::min(seen, seen - excess);
                 Colour c = mix({1.0, 1.0, 1.0}, agreement, std::max(0.0, both));
                 c = excess > 0.0 ? mix(c, picture_only, excess) : mix(c, model_only, -excess);
-                overlay.pixels[index(px, py)] = pixel(c);
+                overlay.at(px, py) = pixel(c);
             }
         }
         std::vector<Panel> panels = {

@@ -38,10 +38,7 @@ struct Report {
 
     [[nodiscard]] std::vector<std::size_t> failed_spokes() const;
     [[nodiscard]] bool compared() const { return !reference_path.empty(); }
-    [[nodiscard]] double excess_at(int x, int y) const
-    {
-        return excess[(static_cast<std::size_t>(y) * canvas_size) + static_cast<std::size_t>(x)];
-    }
+    [[nodiscard]] double excess_at(int x, int y) const { return excess[SpokeModel::index(x, y)]; }
 };
 
 // Judges a picture against the model and, where reference_path names an

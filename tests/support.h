@@ -84,10 +84,13 @@ struct Image {
     int height = 0;
     std::vector<Pixel> pixels;  // row by row, alpha not premultiplied
 
-    [[nodiscard]] const Pixel &at(int x, int y) const
+    [[nodiscard]] const Pixel &at(int x, int y) const { return pixels[index(x, y)]; }
+    Pixel &at(int x, int y) { return pixels[index(x, y)]; }
+
+    [[nodiscard]] std::size_t index(int x, int y) const
     {
-        return pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width)) +
-                      static_cast<std::size_t>(x)];
+        return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width)) +
+               static_cast<std::size_t>(x);
     }
 };
 

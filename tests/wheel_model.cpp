@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <iomanip>
 #include <sstream>
 
 namespace spokelet_test {
@@ -327,9 +328,8 @@ std::string rendering_stack()
         int revision = 0;
         if (FcPatternGetInteger(pattern, FC_FONTVERSION, 0, &revision) == FcResultMatch) {
             std::ostringstream version;
-            version
-                << "version " << (revision >> 16) << "."
-                << std::to_string(1000 + (((revision & 0xffff) * 1000 + 32768) >> 16)).substr(1);
+            version << "version " << (revision >> 16) << "." << std::setfill('0') << std::setw(3)
+                    << ((((revision & 0xffff) * 1000) + 32768) >> 16);
             parts.push_back(version.str());
         }
 
