@@ -68,7 +68,12 @@ protected:
                 spawn.args = {path};
                 spawn.cwd = cwd.path();
                 spawn.env = env;
-                check(cwd, path, run(spawn));
+                const Outcome r = run(spawn);
+                check(cwd, path, r);
+                if (r.status.overran > 0) {
+                    ADD_FAILURE() << "the program hangs; the remaining cases are not run";
+                    return;
+                }
             }
         }
     }
@@ -179,8 +184,10 @@ TEST_F(Cli, FailedWriteNamesThePathByteForByte)
 
 TEST_F(Cli, FullDeviceIsAFailure)
 {
-    if (!exists("/dev/full")) {
-        GTEST_SKIP() << "this system has no /dev/full";
+    // A broken program run as root could have put a file in its place.
+    std::error_code ignored;
+    if (!std::filesystem::is_character_file("/dev/full", ignored)) {
+        GTEST_SKIP() << "this system has no full device at /dev/full";
     }
     const Outcome r = run_args({"/dev/full"}, dir.path());
     EXPECT_EQ(r.status, 1);

@@ -29,6 +29,23 @@ using namespace spokelet_test;
 
 namespace {
 
+// Writes the report of a picture beside it and says where both are.
+void write_report(const ScratchDir &dir, const std::string &picture, const Report &report,
+                  const WheelModel &model)
+{
+    std::cout << "[   KEPT   ] " << (exists(picture) ? "image judged: " : "no image at ") << picture
+              << "\n";
+    const std::string report_path = dir / "report.png";
+    save_report(report, model, report_path);
+    std::cout << "[  REPORT  ] the picture, its model and where they differ:\n"
+              << report_path << "\n";
+}
+
+std::string reference_path()
+{
+    return std::string(SPOKELET_REFERENCES) + "/" + rendering_stack() + ".png";
+}
+
 class Picture : public ::testing::Test {
 protected:
     // Every test process draws its own picture, so tests may run in
@@ -37,8 +54,9 @@ protected:
     {
         use_font_settings();
         dir_ = std::make_unique<ScratchDir>(output_root() + "/picture");
-        drawn_ = run_args({path()});
-        image_ = load_png(path());
+        Spawn spawn;
+        spawn.args = {path()};
+        drawing_ = draw(spawn, path());
         model_ = model_wheel();
         std::cout << "[   FONT   ] Sans Bold 27 is " << model_.font << "\n";
     }
@@ -49,10 +67,10 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(drawn_.status, 0) << drawn_.err;
-        ASSERT_EQ(image_.error, "");
-        ASSERT_EQ(image_.width, canvas_size);
-        ASSERT_EQ(image_.height, canvas_size);
+        // A picture that cannot be judged fails every test, saying why.
+        if (!drawing_.unjudgeable.empty()) {
+            FAIL() << drawing_.unjudgeable;
+        }
         ASSERT_GT(model_.spokes[0].ink.area, 100.0)
             << "Pango set the word in no font with ink (" << model_.font << ")";
     }
@@ -66,30 +84,23 @@ protected:
             // check of the picture, whichever test failed.
             reported_ = true;
             dir_->keep();
-            std::cout << "[   KEPT   ] image judged: " << path() << "\n";
-            const std::string report_path = *dir_ / "report.png";
-            save_report(make_report(image_, model_, rendering_stack(), reference_path()), model_,
-                        report_path);
-            std::cout << "[  REPORT  ] the picture, its model and where they differ:\n"
-                      << report_path << "\n";
+            write_report(*dir_, path(),
+                         make_report(image_, model_, rendering_stack(), reference_path(),
+                                     drawing_.unjudgeable),
+                         model_);
         }
     }
 
-    static std::string reference_path()
-    {
-        return std::string(SPOKELET_REFERENCES) + "/" + rendering_stack() + ".png";
-    }
-
     static std::unique_ptr<ScratchDir> dir_;
-    static Outcome drawn_;
-    static Image image_;
+    static Drawing drawing_;
+    static const Image &image_;
     static WheelModel model_;
     static bool reported_;
 };
 
 std::unique_ptr<ScratchDir> Picture::dir_;
-Outcome Picture::drawn_;
-Image Picture::image_;
+Drawing Picture::drawing_;
+const Image &Picture::image_ = Picture::drawing_.picture;
 WheelModel Picture::model_;
 bool Picture::reported_ = false;
 

@@ -1,6 +1,7 @@
 #include "judge.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 
@@ -26,7 +27,44 @@ std::ostream &operator<<(std::ostream &out, const Tally &t)
     return out;
 }
 
+Drawing draw(const Spawn &spawn, const std::string &path)
+{
+    Drawing d;
+    d.run = run(spawn);
+    const bool left_file = exists(path);
+    if (left_file) {
+        d.picture = load_png(path);
+    }
+    std::ostringstream why;
+    if (d.run.status != 0) {
+        why << "the program did not draw the picture: " << d.run.status;
+        if (!d.run.err.empty()) {
+            std::string err = d.run.err;
+            if (err.back() == '\n') {
+                err.pop_back();
+            }
+            why << "; standard error: " << err;
+        }
+    } else if (!left_file) {
+        why << "the program exited with status 0 but left no file at " << path;
+    } else if (!d.picture.error.empty()) {
+        std::error_code ignored;
+        why << "the picture cannot be read as a PNG: " << d.picture.error << " ("
+            << std::filesystem::file_size(path, ignored) << " bytes at " << path << ")";
+    } else if (d.picture.width != canvas_size || d.picture.height != canvas_size) {
+        why << "the picture is " << d.picture.width << " \u00d7 " << d.picture.height
+            << " pixels, not " << canvas_size << " \u00d7 " << canvas_size;
+    }
+    d.unjudgeable = why.str();
+    return d;
+}
+
 namespace {
+
+bool on_canvas(int x, int y)
+{
+    return x >= 0 && y >= 0 && x < canvas_size && y < canvas_size;
+}
 
 // Tallies the pixels for which `by` says how far off they are, 0 for none.
 template <typename By>
@@ -73,7 +111,8 @@ std::vector<Rgb> model_picture(const WheelModel &m)
 Tally off_palette_pixels(const Image &image, const std::vector<Rgb> &model)
 {
     return tally(image, [&model](int x, int y, const Pixel &p) {
-        const Rgb &m = model[SpokeModel::index(x, y)];
+        const Rgb white;
+        const Rgb &m = on_canvas(x, y) ? model[SpokeModel::index(x, y)] : white;
         const double by = std::abs(p.r + p.b - p.g - (m.r + m.b - m.g));
         return by > 2 * colour_tolerance ? by : 0.0;
     });
@@ -126,6 +165,10 @@ Analysis analyse(const Image &image, const WheelModel &m)
         for (int x = 0; x < image.width; x++) {
             const Pixel &p = image.at(x, y);
             if (is_white(p)) {
+                continue;
+            }
+            if (!on_canvas(x, y)) {
+                a.stray.add(x, y, 255.0 - p.g, p);
                 continue;
             }
             std::array<std::size_t, 2> near{};
@@ -280,14 +323,17 @@ bool Comparison::passes() const
     return off.off <= reference_pixels_allowed;
 }
 
+// Where one picture has a pixel and the other none, they differ by all of
+// it.
 Comparison compare(const Image &picture, const Image &reference)
 {
     Comparison c;
     c.difference = picture;
+    const Pixel none{-255, -255, -255, -255};
     for (int y = 0; y < picture.height; y++) {
         for (int x = 0; x < picture.width; x++) {
             const Pixel &p = picture.at(x, y);
-            const Pixel &q = reference.at(x, y);
+            const Pixel &q = reference.contains(x, y) ? reference.at(x, y) : none;
             const int by = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b),
                                      std::abs(p.a - q.a)});
             if (by > reference_pixel_tolerance) {
@@ -296,6 +342,13 @@ Comparison compare(const Image &picture, const Image &reference)
             const int shade = 255 - std::min(255, 4 * by);
             c.difference.at(x, y) = {shade, shade, shade, 255};
         }
+    }
+    const long missing = (static_cast<long>(reference.width) * reference.height) -
+                         (static_cast<long>(std::min(picture.width, reference.width)) *
+                          std::min(picture.height, reference.height));
+    c.off.off += missing;
+    if (missing > 0) {
+        c.off.worst = 255.0;
     }
     return c;
 }

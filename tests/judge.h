@@ -41,6 +41,19 @@ inline double ink_coverage(const Pixel &p)
     return (255.0 - p.g) / 255.0;
 }
 
+// What a run of the program left to judge: how the run ended, the picture
+// it wrote, if any, and why that picture cannot be judged, if it cannot:
+// the program failed, left no file or one that is no PNG, or drew a canvas
+// of another size.
+struct Drawing {
+    Outcome run;
+    Image picture;
+    std::string unjudgeable;  // empty where the picture can be judged
+};
+
+// Runs a program that is to draw the wheel at path, and reads what it left.
+Drawing draw(const Spawn &spawn, const std::string &path);
+
 // Pixels that are not fully opaque, by how much of 255 they miss it.
 Tally translucent_pixels(const Image &image);
 
@@ -85,7 +98,8 @@ struct Analysis {
     Tally crowded;  // ink where more than two words' glyphs meet
 };
 
-// Splits the picture's ink among the words whose modelled glyphs reach it.
+// Splits the picture's ink among the words whose modelled glyphs reach it;
+// ink outside the canvas, in a picture larger than the canvas, is stray.
 Analysis analyse(const Image &image, const WheelModel &m);
 
 // Words i and i + 5 have each other's red and blue: a line for each pair

@@ -66,25 +66,33 @@ double show_text(cairo_t *cr, double x, double y, double width, const std::strin
     return static_cast<double>(height) / PANGO_SCALE;
 }
 
-// Draws a canvas-sized image at (x, y), each pixel a square of
-// report_zoom pixels, without smoothing.
+// The size on the report of each panel's square: a canvas at report_zoom.
+constexpr double panel_size = static_cast<double>(canvas_size) * report_zoom;
+
+// Draws an image at (x, y), each pixel a square of report_zoom pixels,
+// without smoothing; an image too large for that is shrunk to fit the
+// panel, smoothed.
 void show_image(cairo_t *cr, double x, double y, const Image &image)
 {
+    const double scale = std::min(static_cast<double>(report_zoom),
+                                  panel_size / std::max(image.width, image.height));
     cairo_surface_t *surface = image_surface(image);
     cairo_save(cr);
     cairo_translate(cr, x, y);
-    cairo_scale(cr, report_zoom, report_zoom);
+    cairo_scale(cr, scale, scale);
     cairo_set_source_surface(cr, surface, 0.0, 0.0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    if (scale >= 1.0) {
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    }
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(surface);
 
-    // A frame just outside, so that the canvas's white edge shows.
-    const double size = static_cast<double>(canvas_size) * report_zoom;
+    // A frame just outside, so that the image's white edge shows.
     cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
     cairo_set_line_width(cr, 1.0);
-    cairo_rectangle(cr, x - 0.5, y - 0.5, size + 1.0, size + 1.0);
+    cairo_rectangle(cr, x - 0.5, y - 0.5, (image.width * scale) + 1.0,
+                    (image.height * scale) + 1.0);
     cairo_stroke(cr);
 }
 
@@ -146,12 +154,30 @@ std::vector<std::size_t> Report::failed_spokes() const
 }
 
 Report make_report(const Image &picture, const WheelModel &model, const std::string &stack,
-                   const std::string &reference_path)
+                   const std::string &reference_path, const std::string &unjudgeable)
 {
     Report r;
     r.font = model.font;
     r.stack = stack;
     r.picture = picture;
+    if (!unjudgeable.empty()) {
+        r.picture_failures.push_back(unjudgeable);
+    }
+    const std::vector<Rgb> modelled = model_picture(model);
+    r.model.width = canvas_size;
+    r.model.height = canvas_size;
+    r.model.pixels.resize(modelled.size());
+    for (std::size_t i = 0; i < modelled.size(); i++) {
+        const Rgb &m = modelled[i];
+        r.model.pixels[i] = pixel({m.r / 255.0, m.g / 255.0, m.b / 255.0});
+    }
+    if (!reference_path.empty() && exists(reference_path)) {
+        r.reference_path = reference_path;
+    }
+    if (picture.width != canvas_size || picture.height != canvas_size) {
+        return r;
+    }
+
     auto say = [&r](const std::string &what, const Tally &t) {
         if (t.off > 0) {
             std::ostringstream s;
@@ -160,7 +186,6 @@ Report make_report(const Image &picture, const WheelModel &model, const std::str
         }
     };
     say("not fully opaque", translucent_pixels(picture));
-    const std::vector<Rgb> modelled = model_picture(model);
     say("neither white nor a red-blue shade", off_palette_pixels(picture, modelled));
     const Analysis a = analyse(picture, model);
     say("ink more than a pixel away from every word's glyphs", a.stray);
@@ -172,25 +197,22 @@ Report make_report(const Image &picture, const WheelModel &model, const std::str
         r.spoke_failures.at(word) = spoke_failures(a.spokes.at(word), word, model.spokes.at(word));
     }
 
-    r.model = picture;
-    r.excess.assign(static_cast<std::size_t>(canvas_size) * canvas_size, 0.0);
+    r.excess.assign(modelled.size(), 0.0);
     for (int y = 0; y < canvas_size; y++) {
         for (int x = 0; x < canvas_size; x++) {
-            const Rgb &m = modelled[SpokeModel::index(x, y)];
-            r.model.at(x, y) = pixel({m.r / 255.0, m.g / 255.0, m.b / 255.0});
             r.excess[SpokeModel::index(x, y)] =
-                ink_coverage(picture.at(x, y)) - ((255.0 - m.g) / 255.0);
+                ink_coverage(picture.at(x, y)) -
+                ((255.0 - modelled[SpokeModel::index(x, y)].g) / 255.0);
         }
     }
 
-    if (!reference_path.empty() && exists(reference_path)) {
-        r.reference_path = reference_path;
+    if (!r.reference_path.empty()) {
         r.reference = load_png(reference_path);
         if (!r.reference.error.empty() || r.reference.width != picture.width ||
             r.reference.height != picture.height) {
             r.picture_failures.push_back("the reference cannot be compared: " + reference_path);
-            r.reference_path.clear();
         } else {
+            r.compared_with_reference = true;
             r.comparison = compare(picture, r.reference);
             if (!r.comparison.passes()) {
                 std::ostringstream s;
@@ -206,17 +228,67 @@ Report make_report(const Image &picture, const WheelModel &model, const std::str
 
 void save_report(const Report &report, const WheelModel &model, const std::string &path)
 {
-    const double panel = static_cast<double>(canvas_size) * report_zoom;
+    struct Panel {
+        std::string caption;
+        const Image *image = nullptr;
+    };
+    Image overlay;
+    if (report.overlaid()) {
+        overlay = report.picture;
+        for (int py = 0; py < canvas_size; py++) {
+            for (int px = 0; px < canvas_size; px++) {
+                const double excess = report.excess_at(px, py);
+                const double seen = ink_coverage(report.picture.at(px, py));
+                const double both = std::min(seen, seen - excess);
+                Colour c = mix({1.0, 1.0, 1.0}, agreement, std::max(0.0, both));
+                c = excess > 0.0 ? mix(c, picture_only, excess) : mix(c, model_only, -excess);
+                overlay.at(px, py) = pixel(c);
+            }
+        }
+    }
+    std::vector<Panel> panels;
+    const Image &picture = report.picture;
+    if (picture.width == 0 || picture.height == 0) {
+        panels.push_back({"<b>The picture</b>: none to show", nullptr});
+    } else if (picture.width != canvas_size || picture.height != canvas_size) {
+        panels.push_back({"<b>The picture</b> as read: " + std::to_string(picture.width) +
+                              " \u00d7 " + std::to_string(picture.height) + " pixels",
+                          &picture});
+    } else {
+        panels.push_back({"<b>The picture</b> as judged", &picture});
+    }
+    panels.push_back({"<b>The model</b>: each word as the rasteriser draws it here, in its colour",
+                      &report.model});
+    if (report.overlaid()) {
+        panels.push_back({"<b>The two overlaid</b>: " + swatch(agreement, "both") + "  " +
+                              swatch(picture_only, "picture only") + "  " +
+                              swatch(model_only, "model only") + "\n" +
+                              swatch(outline, "failing spokes, numbered"),
+                          &overlay});
+    }
+    if (report.compared()) {
+        panels.push_back({"<b>The reference</b> kept for this rendering stack", &report.reference});
+        panels.push_back({"<b>The difference</b> from the reference: darker, further apart",
+                          &report.comparison.difference});
+    }
+
     const double gap = 24.0;
     const double label = 44.0;
-    const int columns = 3;
-    const int rows = report.compared() ? 2 : 1;
-    const double width = (2 * gap) + (columns * panel) + ((columns - 1) * gap);
+    const std::size_t columns = 3;
+    const std::size_t rows = (panels.size() + columns - 1) / columns;
+    const double width = (2 * gap) + (columns * panel_size) + ((columns - 1) * gap);
 
-    std::string title =
-        "<b>spokelet: the picture beside its model</b>\nSans Bold 27 is " + escaped(report.font) +
-        "\nrendering stack: " + escaped(report.stack) + "\nreference: " +
-        (report.compared() ? escaped(report.reference_path) : std::string("none for this stack"));
+    // The reference as the project names it, wherever the tree is.
+    std::string reference = "none for this stack";
+    if (!report.reference_path.empty()) {
+        gchar *name = g_path_get_basename(report.reference_path.c_str());
+        reference = escaped(std::string("tests/reference/") + name) +
+                    (report.compared() ? "" : ", not compared");
+        g_free(name);
+    }
+    const std::string title = "<b>spokelet: the picture beside its model</b>\nSans Bold 27 is " +
+                              escaped(report.font) + "\nrendering stack: " + escaped(report.stack) +
+                              "\nreference: " + reference;
     std::string findings;
     for (const std::string &line : report.picture_failures) {
         findings += "\u2022 " + escaped(line) + "\n";
@@ -239,8 +311,9 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
     // Measure the text first, on a scratch surface, then draw for real.
     double text_height = 0.0;
     for (int pass = 0; pass < 2; pass++) {
-        const double height =
-            gap + text_height + gap + (rows * (label + panel)) + ((rows - 1) * gap) + gap;
+        const double height = gap + text_height + gap +
+                              (static_cast<double>(rows) * (label + panel_size)) +
+                              (static_cast<double>(rows - 1) * gap) + gap;
         cairo_surface_t *surface = cairo_image_surface_create(
             CAIRO_FORMAT_RGB24, static_cast<int>(width), pass == 0 ? 1 : static_cast<int>(height));
         cairo_t *cr = cairo_create(surface);
@@ -259,44 +332,16 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
         }
         y += gap;
 
-        struct Panel {
-            std::string caption;
-            const Image *image = nullptr;
-        };
-        Image overlay = report.picture;
-        for (int py = 0; py < canvas_size; py++) {
-            for (int px = 0; px < canvas_size; px++) {
-                const double excess = report.excess_at(px, py);
-                const double seen = ink_coverage(report.picture.at(px, py));
-                const double both = std::min(seen, seen - excess);
-                Colour c = mix({1.0, 1.0, 1.0}, agreement, std::max(0.0, both));
-                c = excess > 0.0 ? mix(c, picture_only, excess) : mix(c, model_only, -excess);
-                overlay.at(px, py) = pixel(c);
-            }
-        }
-        std::vector<Panel> panels = {
-            {"<b>The picture</b> as judged", &report.picture},
-            {"<b>The model</b>: each word as the rasteriser draws it here, in its colour",
-             &report.model},
-            {"<b>The two overlaid</b>: " + swatch(agreement, "both") + "  " +
-                 swatch(picture_only, "picture only") + "  " + swatch(model_only, "model only") +
-                 "\n" + swatch(outline, "failing spokes, numbered"),
-             &overlay},
-        };
-        if (report.compared()) {
-            panels.push_back(
-                {"<b>The reference</b> kept for this rendering stack", &report.reference});
-            panels.push_back({"<b>The difference</b> from the reference: darker, further apart",
-                              &report.comparison.difference});
-        }
         for (std::size_t i = 0; i < panels.size(); i++) {
             const std::size_t column = i % columns;
             const std::size_t row = i / columns;
-            const double x = gap + (static_cast<double>(column) * (panel + gap));
-            const double top = y + (static_cast<double>(row) * (label + panel + gap));
+            const double x = gap + (static_cast<double>(column) * (panel_size + gap));
+            const double top = y + (static_cast<double>(row) * (label + panel_size + gap));
             cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-            show_text(cr, x, top, panel, panels[i].caption, "Sans 11");
-            show_image(cr, x, top + label, *panels[i].image);
+            show_text(cr, x, top, panel_size, panels[i].caption, "Sans 11");
+            if (panels[i].image != nullptr) {
+                show_image(cr, x, top + label, *panels[i].image);
+            }
             if (panels[i].image == &overlay) {
                 mark_spokes(cr, x, top + label, report, model);
             }

@@ -20,31 +20,37 @@ namespace spokelet_test {
 struct Report {
     std::string font;   // the font Pango loaded for the words
     std::string stack;  // the rendering stack (rendering_stack())
-    // What the picture as a whole fails, one line each.
+    // What the picture as a whole fails, one line each; first, where there
+    // is one, why the picture cannot be judged at all.
     std::vector<std::string> picture_failures;
     // What each spoke fails, one line each; empty for a spoke that passes.
     std::array<std::vector<std::string>, word_count> spoke_failures;
     // For each canvas pixel, row by row, how much more of it the
     // picture's ink covers than the model's, from -1 (ink the model has and
-    // the picture lacks) to 1 (ink the picture has and the model lacks).
+    // the picture lacks) to 1 (ink the picture has and the model lacks);
+    // empty where the picture is not of the canvas's size.
     std::vector<double> excess;
-    Image picture;
-    Image model;  // each spoke's modelled coverage in its word's colour
-    // The reference of the stack and the comparison with it, where the
-    // stack has a reference.
+    Image picture;  // as it was read, of any size; empty where there is none
+    Image model;    // each spoke's modelled coverage in its word's colour
+    // The reference of the stack, where it has one, and the comparison
+    // with it, where the picture could be compared.
     std::string reference_path;
     Image reference;
     Comparison comparison;
+    bool compared_with_reference = false;
 
     [[nodiscard]] std::vector<std::size_t> failed_spokes() const;
-    [[nodiscard]] bool compared() const { return !reference_path.empty(); }
+    [[nodiscard]] bool compared() const { return compared_with_reference; }
+    [[nodiscard]] bool overlaid() const { return !excess.empty(); }
     [[nodiscard]] double excess_at(int x, int y) const { return excess[SpokeModel::index(x, y)]; }
 };
 
 // Judges a picture against the model and, where reference_path names an
-// existing file, against that reference.
+// existing file, against that reference; a picture of another size than the
+// canvas is only shown.  unjudgeable, where not empty, says why the picture
+// cannot be judged (Drawing).
 Report make_report(const Image &picture, const WheelModel &model, const std::string &stack,
-                   const std::string &reference_path);
+                   const std::string &reference_path, const std::string &unjudgeable = {});
 
 // How many report pixels show one canvas pixel, on each axis.
 constexpr int report_zoom = 2;

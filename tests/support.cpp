@@ -5,13 +5,22 @@
 #include <glib/gstdio.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 
 #ifdef G_OS_UNIX
 #include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#endif
+#ifdef G_OS_WIN32
+#include <windows.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -38,14 +47,32 @@ std::string output_root()
     return SPOKELET_TEST_OUTPUT;
 }
 
+std::ostream &operator<<(std::ostream &out, const ExitStatus &s)
+{
+    if (s.overran > 0) {
+        out << "still running after " << s.overran << " s, and killed";
+    } else if (s.signal != 0) {
+        out << "killed by signal " << s.signal << ", " << g_strsignal(s.signal);
+    } else {
+        out << "exit status " << s.code;
+    }
+    return out;
+}
+
 namespace {
 
 #ifdef G_OS_UNIX
-// Runs in the child between fork and exec.  Root may write anywhere, so a
+// Runs in the child between fork and exec.  A program that crashes leaves
+// no core file in the test's directory.  Root may write anywhere, so a
 // permission test as root drops to the conventional "nobody" ids first.
-void drop_privileges(gpointer /*unused*/)
+void child_setup(gpointer data)
 {
-    if (geteuid() != 0) {
+    const rlimit no_core = {0, 0};
+    if (setrlimit(RLIMIT_CORE, &no_core) != 0) {
+        _exit(127);
+    }
+    const bool unprivileged = *static_cast<const bool *>(data);
+    if (!unprivileged || geteuid() != 0) {
         return;
     }
     const gid_t nobody_gid = 65534;
@@ -55,6 +82,115 @@ void drop_privileges(gpointer /*unused*/)
     }
 }
 #endif
+
+// A program being run: what it has written so far, and whether it has
+// ended.  A main loop of the run's own gathers both streams and the exit
+// status, and stops at the deadline.
+struct Running {
+    GMainLoop *loop = nullptr;
+    GPid pid{};
+    std::string out;  // what it wrote on standard output
+    std::string err;  // and on standard error
+    int open_streams = 2;
+    bool ended = false;
+    gint wait_status = 0;
+    bool killed = false;
+
+    // Done once the program has ended and both streams are closed; once it
+    // was killed, whatever may still hold its streams is not waited for.
+    void stop_when_done() const
+    {
+        if (ended && (open_streams == 0 || killed)) {
+            g_main_loop_quit(loop);
+        }
+    }
+};
+
+// GLib calls each kind of source's callback with a signature of its own,
+// and takes it as a GSourceFunc; through void (*)() the cast says so.
+template <typename Callback>
+GSourceFunc source_func(Callback *callback)
+{
+    return reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(callback));
+}
+
+struct Stream {
+    Running *running;
+    std::string *bytes;
+};
+
+gboolean read_stream(GIOChannel *channel, GIOCondition /*condition*/, gpointer data)
+{
+    auto *stream = static_cast<Stream *>(data);
+    std::array<char, 4096> buffer{};
+    gsize got = 0;
+    const GIOStatus status =
+        g_io_channel_read_chars(channel, buffer.data(), buffer.size(), &got, nullptr);
+    stream->bytes->append(buffer.data(), got);
+    if (status == G_IO_STATUS_NORMAL || status == G_IO_STATUS_AGAIN) {
+        return G_SOURCE_CONTINUE;
+    }
+    stream->running->open_streams--;
+    stream->running->stop_when_done();
+    return G_SOURCE_REMOVE;
+}
+
+void on_exit(GPid pid, gint wait_status, gpointer data)
+{
+    auto *running = static_cast<Running *>(data);
+    running->ended = true;
+    running->wait_status = wait_status;
+    g_spawn_close_pid(pid);
+    running->stop_when_done();
+}
+
+gboolean on_deadline(gpointer data)
+{
+    auto *running = static_cast<Running *>(data);
+    running->killed = true;
+#ifdef G_OS_UNIX
+    kill(running->pid, SIGKILL);
+#elif defined(G_OS_WIN32)
+    TerminateProcess(running->pid, 1);
+#endif
+    return G_SOURCE_REMOVE;
+}
+
+GSource *watch_stream(GMainContext *context, int fd, Stream *stream)
+{
+#ifdef G_OS_WIN32
+    GIOChannel *channel = g_io_channel_win32_new_fd(fd);
+#else
+    GIOChannel *channel = g_io_channel_unix_new(fd);
+#endif
+    g_io_channel_set_close_on_unref(channel, TRUE);
+    g_io_channel_set_encoding(channel, nullptr, nullptr);
+    g_io_channel_set_buffered(channel, FALSE);
+    GSource *source = g_io_create_watch(
+        channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR | G_IO_NVAL));
+    g_source_set_callback(source, source_func(read_stream), stream, nullptr);
+    g_source_attach(source, context);
+    g_io_channel_unref(channel);
+    return source;
+}
+
+ExitStatus exit_status(const Running &running, int deadline_seconds)
+{
+    ExitStatus s;
+    if (running.killed) {
+        s.overran = deadline_seconds;
+    }
+#ifdef G_OS_UNIX
+    if (WIFEXITED(running.wait_status)) {
+        s.code = WEXITSTATUS(running.wait_status);
+    } else if (WIFSIGNALED(running.wait_status)) {
+        s.signal = WTERMSIG(running.wait_status);
+    }
+#else
+    s.code = running.wait_status;
+#endif
+    return s;
+}
 
 }  // namespace
 
@@ -115,24 +251,29 @@ Outcome run(const Spawn &spawn)
         envp = g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
     }
 
-    GSpawnChildSetupFunc setup = nullptr;
 #ifdef G_OS_UNIX
     if (spawn.unprivileged) {
-        setup = drop_privileges;
         // The other user may not be able to read a leak-suppression list
         // in the tester's tree; leaks are checked by every other run.
         envp = g_environ_setenv(envp, "LSAN_OPTIONS", "detect_leaks=0", TRUE);
     }
+    GSpawnChildSetupFunc setup = child_setup;
+    auto *setup_data = const_cast<bool *>(&spawn.unprivileged);
+#else
+    GSpawnChildSetupFunc setup = nullptr;
+    bool *setup_data = nullptr;
 #endif
 
-    gchar *out = nullptr;
-    gchar *err = nullptr;
-    gint wait_status = 0;
+    Running running;
+    gint out_fd = -1;
+    gint err_fd = -1;
     GError *error = nullptr;
-    const gboolean spawned =
-        g_spawn_sync(spawn.cwd.empty() ? nullptr : spawn.cwd.c_str(), argv.data(), envp,
-                     spawn.argv0.empty() ? G_SPAWN_DEFAULT : G_SPAWN_FILE_AND_ARGV_ZERO, setup,
-                     nullptr, &out, &err, &wait_status, &error);
+    const auto flags = static_cast<GSpawnFlags>(
+        G_SPAWN_DO_NOT_REAP_CHILD |
+        (spawn.argv0.empty() ? G_SPAWN_DEFAULT : G_SPAWN_FILE_AND_ARGV_ZERO));
+    const gboolean spawned = g_spawn_async_with_pipes(
+        spawn.cwd.empty() ? nullptr : spawn.cwd.c_str(), argv.data(), envp, flags, setup,
+        setup_data, &running.pid, nullptr, &out_fd, &err_fd, &error);
     g_strfreev(envp);
     if (!spawned) {
         std::string message = error->message;
@@ -140,20 +281,36 @@ Outcome run(const Spawn &spawn)
         throw std::runtime_error("cannot start " + spawn.exe + ": " + message);
     }
 
-    Outcome result;
-    result.out = out;
-    result.err = err;
-    g_free(out);
-    g_free(err);
+    GMainContext *context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    running.loop = g_main_loop_new(context, FALSE);
+    Stream out{&running, &running.out};
+    Stream err{&running, &running.err};
+    std::array<GSource *, 4> sources = {
+        watch_stream(context, out_fd, &out),
+        watch_stream(context, err_fd, &err),
+        g_child_watch_source_new(running.pid),
+        g_timeout_source_new_seconds(static_cast<guint>(spawn.deadline_seconds)),
+    };
+    g_source_set_callback(sources[2], source_func(on_exit), &running, nullptr);
+    g_source_attach(sources[2], context);
+    g_source_set_callback(sources[3], on_deadline, &running, nullptr);
+    g_source_attach(sources[3], context);
 
-    if (g_spawn_check_wait_status(wait_status, &error)) {
-        result.status = 0;
-    } else {
-        if (error->domain == G_SPAWN_EXIT_ERROR) {
-            result.status = error->code;
-        }
-        g_error_free(error);
+    g_main_loop_run(running.loop);
+
+    for (GSource *source : sources) {
+        g_source_destroy(source);
+        g_source_unref(source);
     }
+    g_main_loop_unref(running.loop);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+
+    Outcome result;
+    result.status = exit_status(running, spawn.deadline_seconds);
+    result.out = std::move(running.out);
+    result.err = std::move(running.err);
     return result;
 }
 
@@ -225,31 +382,47 @@ void write_file(const std::string &path, const std::string &bytes)
 Image load_png(const std::string &path)
 {
     Image image;
-    cairo_surface_t *surface = cairo_image_surface_create_from_png(path.c_str());
-    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_t *loaded = cairo_image_surface_create_from_png(path.c_str());
+    cairo_status_t status = cairo_surface_status(loaded);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        image.error = cairo_status_to_string(status);
+        cairo_surface_destroy(loaded);
+        return image;
+    }
+
+    // cairo reads a PNG into whichever of its formats fits (16 bits a
+    // component, for instance, where it can); copied onto an ARGB32
+    // surface, every one reads alike.
+    const int width = cairo_image_surface_get_width(loaded);
+    const int height = cairo_image_surface_get_height(loaded);
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t *cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, loaded, 0.0, 0.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(loaded);
+    cairo_surface_flush(surface);
+    status = cairo_surface_status(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         image.error = cairo_status_to_string(status);
         cairo_surface_destroy(surface);
         return image;
     }
 
-    image.width = cairo_image_surface_get_width(surface);
-    image.height = cairo_image_surface_get_height(surface);
-    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    image.width = width;
+    image.height = height;
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char *data = cairo_image_surface_get_data(surface);
-
-    image.pixels.reserve(static_cast<std::size_t>(image.width) *
-                         static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; y++) {
+    image.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; y++) {
         const auto *row =
             reinterpret_cast<const uint32_t *>(data + (static_cast<std::ptrdiff_t>(y) * stride));
-        for (int x = 0; x < image.width; x++) {
-            // cairo keeps native-endian premultiplied ARGB; a PNG without an
-            // alpha channel comes back as RGB24, which is opaque.
+        for (int x = 0; x < width; x++) {
+            // Native-endian premultiplied ARGB.
             const uint32_t v = row[x];
             Pixel p;
-            p.a = format == CAIRO_FORMAT_RGB24 ? 255 : static_cast<int>(v >> 24);
+            p.a = static_cast<int>(v >> 24);
             p.r = static_cast<int>((v >> 16) & 0xff);
             p.g = static_cast<int>((v >> 8) & 0xff);
             p.b = static_cast<int>(v & 0xff);

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,21 +16,49 @@ namespace spokelet_test {
 // Path of the program under test, set by the build.
 const char *program();
 
+// How a run of a program ended: the status it exited with, or the signal
+// that killed it, or the deadline it overran.  It equals an exit status
+// only where the program exited with that status, and prints as a phrase
+// ("exit status 1", "killed by signal 6, Aborted"), so that an assertion
+// on it says what happened.
+struct ExitStatus {
+    int code = -1;    // the status it exited with; -1 where it did not exit
+    int signal = 0;   // the signal that ended it; 0 where none did
+    int overran = 0;  // the deadline, in seconds, at which it was killed; 0 if none
+};
+
+inline bool operator==(const ExitStatus &s, int code)
+{
+    return s.code == code;
+}
+inline bool operator!=(const ExitStatus &s, int code)
+{
+    return !(s == code);
+}
+std::ostream &operator<<(std::ostream &out, const ExitStatus &s);
+
 struct Outcome {
-    int status = -1;  // exit status, or -1 if the program did not exit normally
+    ExitStatus status;
     std::string out;  // bytes written to standard output
     std::string err;  // bytes written to standard error
 };
+
+// How long a run may take before it is killed.  A healthy run of the
+// program takes a few hundredths of a second, a quarter of a second under
+// the sanitizers and about three seconds under valgrind, on a fully loaded
+// machine; a program that takes longer than this hangs.
+constexpr int run_deadline_seconds = 10;
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
 struct Spawn {
     std::string exe = program();
-    std::string argv0;              // empty: the same as exe
-    std::vector<std::string> args;  // arguments after the program name
-    std::string cwd;                // empty: the test's own directory
-    Env env;                        // added to or replacing the inherited environment
-    bool unprivileged = false;      // run as "nobody" when the tests run as root
+    std::string argv0;                            // empty: the same as exe
+    std::vector<std::string> args;                // arguments after the program name
+    std::string cwd;                              // empty: the test's own directory
+    Env env;                                      // added to or replacing the inherited environment
+    bool unprivileged = false;                    // run as "nobody" when the tests run as root
+    int deadline_seconds = run_deadline_seconds;  // killed if still running then
 };
 
 // The font settings the suite draws and measures under, so that what is
@@ -45,7 +74,9 @@ const Env &font_settings();
 void use_font_settings();
 
 // Runs a program under font_settings() and spawn.env, unless it runs
-// unprivileged: another user may not read the suite's files.
+// unprivileged: another user may not read the suite's files.  Collects
+// both streams until the program ends, or kills it at its deadline; either
+// way nothing of it is left running, and it leaves no core file.
 Outcome run(const Spawn &spawn);
 Outcome run_args(const std::vector<std::string> &args, const std::string &cwd = {});
 
@@ -84,6 +115,10 @@ struct Image {
     int height = 0;
     std::vector<Pixel> pixels;  // row by row, alpha not premultiplied
 
+    [[nodiscard]] bool contains(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < width && y < height;
+    }
     [[nodiscard]] const Pixel &at(int x, int y) const { return pixels[index(x, y)]; }
     Pixel &at(int x, int y) { return pixels[index(x, y)]; }
 
@@ -94,7 +129,7 @@ struct Image {
     }
 };
 
-// Read a PNG with cairo's own reader.
+// Read a PNG with cairo's own reader, whatever its size and pixel format.
 Image load_png(const std::string &path);
 
 // An opaque image as a cairo image surface (RGB24), to be destroyed by the
