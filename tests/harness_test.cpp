@@ -61,10 +61,11 @@ TEST(Run, SaysHowAProgramEnded)
 TEST(Run, KeepsWhatAHungProgramSaidAndLeavesNothingRunning)
 {
     ScratchDir dir(output_root() + "/run");
+    // Time enough to start and say so on a loaded machine.
     Spawn spawn = stand_in({"sleep", dir / "pid"});
-    spawn.deadline_seconds = 1;
+    spawn.deadline_seconds = 3;
     const Outcome r = run(spawn);
-    EXPECT_EQ(r.status.overran, 1);
+    EXPECT_EQ(r.status.overran, 3);
     EXPECT_EQ(r.out, "started\n");
 #ifdef G_OS_UNIX
     EXPECT_EQ(r.status.signal, SIGKILL);

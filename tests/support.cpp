@@ -144,15 +144,20 @@ void on_exit(GPid pid, gint wait_status, gpointer data)
     running->stop_when_done();
 }
 
+// The program is killed, unless it has ended and only something it started
+// still holds its streams: its process id may belong to another by now.
 gboolean on_deadline(gpointer data)
 {
     auto *running = static_cast<Running *>(data);
     running->killed = true;
+    if (!running->ended) {
 #ifdef G_OS_UNIX
-    kill(running->pid, SIGKILL);
+        kill(running->pid, SIGKILL);
 #elif defined(G_OS_WIN32)
-    TerminateProcess(running->pid, 1);
+        TerminateProcess(running->pid, 1);
 #endif
+    }
+    running->stop_when_done();
     return G_SOURCE_REMOVE;
 }
 
