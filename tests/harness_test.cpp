@@ -40,8 +40,8 @@ TEST(Run, SaysHowAProgramEnded)
     ScratchDir dir(output_root() + "/run");
     struct Case {
         std::vector<std::string> args;
-        int deadline_seconds;
-        const char *ended;
+        int deadline_seconds = run_deadline_seconds;
+        const char *ended = "";
     };
     const std::vector<Case> cases = {
         {{"fail", "x.png"}, run_deadline_seconds, "exit status 1"},
@@ -85,10 +85,11 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
     ScratchDir dir(output_root() + "/unjudgeable");
     const std::string path = dir / "wheel.png";
     struct Case {
-        const char *what;
+        const char *what = "";
         std::vector<std::string> args;
         std::string reason;  // how the reason starts
-        int width, height;   // of the picture left, if any
+        int width = 0;       // of the picture left, if any
+        int height = 0;
     };
     const std::vector<Case> cases = {
         {"the save failure",
