@@ -25,16 +25,6 @@
 
 namespace fs = std::filesystem;
 
-#ifdef SPOKELET_LSAN_SUPPRESSIONS
-// A sanitized build: the picture tests lay the word out with Pango in this
-// process too, and fontconfig's one-time caches are not leaks here either.
-// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-#endif
-
 namespace spokelet_test {
 
 const char *program()
@@ -237,14 +227,12 @@ Outcome run(const Spawn &spawn)
     argv.push_back(nullptr);
 
     gchar **envp = g_get_environ();
-#ifdef SPOKELET_LSAN_SUPPRESSIONS
-    // A sanitized build: the font library's one-time caches are not leaks;
-    // a sanitizer finding must not pass for the program's own status 1;
-    // and GLib must allocate objects with malloc, or its slice allocator
-    // hides a leaked one from the leak checker.
-    envp = g_environ_setenv(
-        envp, "LSAN_OPTIONS",
-        "suppressions=" SPOKELET_LSAN_SUPPRESSIONS ":print_suppressions=0:exitcode=86", FALSE);
+#ifdef SPOKELET_SANITIZED
+    // A sanitized build, which carries its own leak suppressions: a
+    // sanitizer finding must not pass for the program's own status 1; and
+    // GLib must allocate objects with malloc, or its slice allocator hides
+    // a leaked one from the leak checker.
+    envp = g_environ_setenv(envp, "LSAN_OPTIONS", "print_suppressions=0:exitcode=86", FALSE);
     envp = g_environ_setenv(envp, "G_SLICE", "always-malloc", FALSE);
 #endif
     if (!spawn.unprivileged) {
@@ -257,11 +245,6 @@ Outcome run(const Spawn &spawn)
     }
 
 #ifdef G_OS_UNIX
-    if (spawn.unprivileged) {
-        // The other user may not be able to read a leak-suppression list
-        // in the tester's tree; leaks are checked by every other run.
-        envp = g_environ_setenv(envp, "LSAN_OPTIONS", "detect_leaks=0", TRUE);
-    }
     GSpawnChildSetupFunc setup = child_setup;
     auto *setup_data = const_cast<bool *>(&spawn.unprivileged);
 #else
