@@ -1,13 +1,15 @@
 // The command line as a user meets it: arguments, exit status, the bytes on
 // both streams, and the files left behind.
 
-#include "support.h"
+#include "files.h"
+#include "image.h"
+#include "run.h"
+#include "wheel_model.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
-#include <iostream>
 
 using namespace spokelet_test;
 
@@ -43,14 +45,6 @@ class Cli : public ::testing::Test {
 protected:
     ScratchDir dir{output_root() + "/cli"};
 
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            dir.keep();
-            std::cout << "[   KEPT   ] " << dir.path() << "\n";
-        }
-    }
-
     using Check =
         std::function<void(const ScratchDir &cwd, const std::string &path, const Outcome &)>;
 
@@ -71,7 +65,8 @@ protected:
                 const Outcome r = run(spawn);
                 check(cwd, path, r);
                 if (r.status.overran > 0) {
-                    ADD_FAILURE() << "the program hangs; the remaining cases are not run";
+                    ADD_FAILURE() << "the run overran its deadline (" << r.status
+                                  << "); the remaining cases are not run";
                     return;
                 }
             }
@@ -82,8 +77,8 @@ protected:
     {
         const Image image = load_png(path);
         EXPECT_EQ(image.error, "") << path;
-        EXPECT_EQ(image.width, 300) << path;
-        EXPECT_EQ(image.height, 300) << path;
+        EXPECT_EQ(image.width, canvas_size) << path;
+        EXPECT_EQ(image.height, canvas_size) << path;
     }
 };
 

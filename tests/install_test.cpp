@@ -1,10 +1,14 @@
 // What a packager meets: the installed tree and the manual page.
 
-#include "support.h"
+#include "files.h"
+#include "image.h"
+#include "run.h"
+#include "wheel_model.h"
 
 #include <gtest/gtest.h>
 
-#include <iostream>
+#include <string>
+#include <vector>
 
 using namespace spokelet_test;
 
@@ -12,6 +16,7 @@ namespace {
 
 TEST(Install, PutsProgramAndManualUnderDestdirAndTheProgramRuns)
 {
+    // Kept, and named, whatever fails: the install itself included.
     ScratchDir dest(output_root() + "/install");
     Spawn install;
     install.exe = SPOKELET_CMAKE;
@@ -35,13 +40,8 @@ TEST(Install, PutsProgramAndManualUnderDestdirAndTheProgramRuns)
     EXPECT_EQ(drawn.err, "");
     const Image image = load_png(dest / "wheel.png");
     EXPECT_EQ(image.error, "");
-    EXPECT_EQ(image.width, 300);
-    EXPECT_EQ(image.height, 300);
-
-    if (HasFailure()) {
-        dest.keep();
-        std::cout << "[   KEPT   ] " << dest.path() << "\n";
-    }
+    EXPECT_EQ(image.width, canvas_size);
+    EXPECT_EQ(image.height, canvas_size);
 }
 
 TEST(Manual, RendersWithoutWarningsAndQuotesBothMessages)

@@ -1,5 +1,7 @@
 #include "judge.h"
 
+#include "files.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
@@ -36,7 +38,9 @@ Drawing draw(const Spawn &spawn, const std::string &path)
         d.picture = load_png(path);
     }
     std::ostringstream why;
-    if (d.run.status != 0) {
+    if (d.run.status.exited_but_overran()) {
+        why << "the run of the program did not end: " << d.run.status;
+    } else if (d.run.status != 0) {
         why << "the program did not draw the picture: " << d.run.status;
         if (!d.run.err.empty()) {
             std::string err = d.run.err;
@@ -265,6 +269,48 @@ std::vector<Check> spoke_checks(const Moments &model, const Moments &spoke)
     };
 }
 
+namespace {
+
+std::string finding(const char *what, const Tally &t, const std::string &detail)
+{
+    std::ostringstream s;
+    s << what << ": " << t << " (" << detail << ")";
+    return s.str();
+}
+
+}  // namespace
+
+std::string translucent_finding(const Tally &translucent)
+{
+    return finding("not fully opaque", translucent, "by how much of 255 each misses it");
+}
+
+std::string off_palette_finding(const Tally &off_palette)
+{
+    std::ostringstream tolerance;
+    tolerance << "tolerance " << 2 * colour_tolerance;
+    return finding("neither white nor a red-blue shade", off_palette, tolerance.str());
+}
+
+std::string stray_finding(const Tally &stray)
+{
+    return finding("ink more than a pixel away from every word's glyphs", stray,
+                   "by how much the pixel is covered, of 255");
+}
+
+std::string crowded_finding(const Tally &crowded)
+{
+    return finding("ink where more than two words meet", crowded, "by how many words");
+}
+
+std::string colour_finding(const Tally &colour, std::size_t word)
+{
+    const double red = expected_red(word) * 255.0;
+    std::ostringstream detail;
+    detail << "expected rgb(" << red << ",0," << 255 - red << "), tolerance " << colour_tolerance;
+    return finding("colour", colour, detail.str());
+}
+
 std::vector<std::string> opposite_word_failures(const Analysis &a)
 {
     std::vector<std::string> failures;
@@ -297,14 +343,10 @@ std::vector<std::string> spoke_failures(const Spoke &spoke, std::size_t word,
 {
     std::vector<std::string> failures;
     if (spoke.colour.off > 0) {
-        const double red = expected_red(word) * 255.0;
-        std::ostringstream s;
-        s << "colour: " << spoke.colour << " (expected rgb(" << red << ",0," << 255 - red
-          << "), tolerance " << colour_tolerance << ")";
-        failures.push_back(s.str());
+        failures.push_back(colour_finding(spoke.colour, word));
     }
     if (spoke.ink.area <= 0.0) {
-        failures.emplace_back("no ink where the word belongs");
+        failures.emplace_back(no_ink_finding);
         return failures;
     }
     for (const Check &c : spoke_checks(model.ink, spoke.ink)) {
@@ -351,6 +393,14 @@ Comparison compare(const Image &picture, const Image &reference)
         c.off.worst = 255.0;
     }
     return c;
+}
+
+std::string reference_finding(const Comparison &comparison)
+{
+    std::ostringstream detail;
+    detail << "per-pixel tolerance " << reference_pixel_tolerance << ", at most "
+           << reference_pixels_allowed << " pixels";
+    return finding("reference", comparison.off, detail.str());
 }
 
 }  // namespace spokelet_test

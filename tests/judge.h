@@ -5,7 +5,8 @@
 #ifndef SPOKELET_TESTS_JUDGE_H
 #define SPOKELET_TESTS_JUDGE_H
 
-#include "support.h"
+#include "image.h"
+#include "run.h"
 #include "wheel_model.h"
 
 #include <array>
@@ -43,8 +44,8 @@ inline double ink_coverage(const Pixel &p)
 
 // What a run of the program left to judge: how the run ended, the picture
 // it wrote, if any, and why that picture cannot be judged, if it cannot:
-// the program failed, left no file or one that is no PNG, or drew a canvas
-// of another size.
+// the program failed, or exited but left something holding its streams,
+// left no file or one that is no PNG, or drew a canvas of another size.
 struct Drawing {
     Outcome run;
     Image picture;
@@ -102,6 +103,15 @@ struct Analysis {
 // ink outside the canvas, in a picture larger than the canvas, is stray.
 Analysis analyse(const Image &image, const WheelModel &m);
 
+// What the picture fails, one line each, as the tests and the report say
+// it: what is wrong, how many pixels, by how much at worst, and where first.
+std::string translucent_finding(const Tally &translucent);
+std::string off_palette_finding(const Tally &off_palette);
+std::string stray_finding(const Tally &stray);
+std::string crowded_finding(const Tally &crowded);
+std::string colour_finding(const Tally &colour, std::size_t word);
+constexpr const char *no_ink_finding = "no ink where the word belongs";
+
 // Words i and i + 5 have each other's red and blue: a line for each pair
 // that does not.
 std::vector<std::string> opposite_word_failures(const Analysis &a);
@@ -139,6 +149,8 @@ constexpr int reference_pixel_tolerance = 8;
 constexpr long reference_pixels_allowed = 20;
 
 Comparison compare(const Image &picture, const Image &reference);
+
+std::string reference_finding(const Comparison &comparison);
 
 }  // namespace spokelet_test
 

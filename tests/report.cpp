@@ -1,12 +1,13 @@
 #include "report.h"
 
+#include "files.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 #include <stdexcept>
 
 namespace spokelet_test {
@@ -178,18 +179,16 @@ Report make_report(const Image &picture, const WheelModel &model, const std::str
         return r;
     }
 
-    auto say = [&r](const std::string &what, const Tally &t) {
+    auto say = [&r](const Tally &t, std::string (*finding)(const Tally &)) {
         if (t.off > 0) {
-            std::ostringstream s;
-            s << what << ": " << t;
-            r.picture_failures.push_back(s.str());
+            r.picture_failures.push_back(finding(t));
         }
     };
-    say("not fully opaque", translucent_pixels(picture));
-    say("neither white nor a red-blue shade", off_palette_pixels(picture, modelled));
+    say(translucent_pixels(picture), translucent_finding);
+    say(off_palette_pixels(picture, modelled), off_palette_finding);
     const Analysis a = analyse(picture, model);
-    say("ink more than a pixel away from every word's glyphs", a.stray);
-    say("ink where more than two words meet", a.crowded);
+    say(a.stray, stray_finding);
+    say(a.crowded, crowded_finding);
     for (const std::string &line : opposite_word_failures(a)) {
         r.picture_failures.push_back(line);
     }
@@ -215,11 +214,7 @@ Report make_report(const Image &picture, const WheelModel &model, const std::str
             r.compared_with_reference = true;
             r.comparison = compare(picture, r.reference);
             if (!r.comparison.passes()) {
-                std::ostringstream s;
-                s << "reference: " << r.comparison.off << " (per-pixel tolerance "
-                  << reference_pixel_tolerance << ", at most " << reference_pixels_allowed
-                  << " pixels)";
-                r.picture_failures.push_back(s.str());
+                r.picture_failures.push_back(reference_finding(r.comparison));
             }
         }
     }

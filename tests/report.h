@@ -6,8 +6,8 @@
 #ifndef SPOKELET_TESTS_REPORT_H
 #define SPOKELET_TESTS_REPORT_H
 
+#include "image.h"
 #include "judge.h"
-#include "support.h"
 #include "wheel_model.h"
 
 #include <array>

@@ -10,6 +10,13 @@
 //   stand_in empty PATH          leaves an empty file at PATH
 //   stand_in text PATH           leaves a few bytes of text at PATH
 //   stand_in png W H PATH        leaves a white PNG of W by H pixels at PATH
+//   stand_in linger PIDFILE [...]  starts a child that keeps both streams
+//                                open and sleeps for a minute, writes the
+//                                child's process id to PIDFILE, then does
+//                                what the rest of its arguments say, if
+//                                anything, and exits
+//   stand_in detach PIDFILE      the same, but the child closes the
+//                                streams first
 
 #include <cairo.h>
 #include <glib.h>
@@ -41,39 +48,72 @@ int leave_png(int width, int height, const char *path)
     return status == CAIRO_STATUS_SUCCESS ? 0 : 2;
 }
 
-}  // namespace
-
-int main(int argc, char *argv[])
+// Starts a child that sleeps for a minute, with the streams or without,
+// and leaves its process id at path.
+int start_child(const char *path, bool with_streams)
 {
-    const std::string what = argc > 1 ? argv[1] : "";
+    const pid_t child = fork();
+    if (child < 0) {
+        return 2;
+    }
+    if (child == 0) {
+        if (!with_streams) {
+            (void)std::fclose(stdout);
+            (void)std::fclose(stderr);
+        }
+        std::this_thread::sleep_for(std::chrono::minutes(1));
+        _exit(0);
+    }
+    return leave(path, std::to_string(child) + "\n");
+}
+
+// args[0] says what to do, the rest is for that.
+int act(int count, char *args[])
+{
+    const std::string what = count > 0 ? args[0] : "";
     if (what == "abort") {
         std::abort();
     }
-    if (what == "sleep" && argc == 3) {
+    if (what == "sleep" && count == 2) {
         (void)std::fputs("started\n", stdout);
         (void)std::fflush(stdout);
-        if (leave(argv[2], std::to_string(getpid()) + "\n") != 0) {
+        if (leave(args[1], std::to_string(getpid()) + "\n") != 0) {
             return 2;
         }
         std::this_thread::sleep_for(std::chrono::minutes(1));
         return 0;
     }
-    if (what == "fail" && argc == 3) {
-        (void)std::fprintf(stderr, "Could not save png to '%s'\n", argv[2]);
+    if (what == "fail" && count == 2) {
+        (void)std::fprintf(stderr, "Could not save png to '%s'\n", args[1]);
         return 1;
     }
-    if (what == "nothing" && argc == 3) {
+    if (what == "nothing" && count == 2) {
         return 0;
     }
-    if (what == "empty" && argc == 3) {
-        return leave(argv[2], "");
+    if (what == "empty" && count == 2) {
+        return leave(args[1], "");
     }
-    if (what == "text" && argc == 3) {
-        return leave(argv[2], "not a picture\n");
+    if (what == "text" && count == 2) {
+        return leave(args[1], "not a picture\n");
     }
-    if (what == "png" && argc == 5) {
-        return leave_png(std::stoi(argv[2]), std::stoi(argv[3]), argv[4]);
+    if (what == "png" && count == 4) {
+        return leave_png(std::stoi(args[1]), std::stoi(args[2]), args[3]);
     }
-    (void)std::fputs("usage: stand_in sleep|abort|fail|nothing|empty|text|png ...\n", stderr);
+    if (what == "linger" && count >= 2) {
+        const int started = start_child(args[1], true);
+        return started != 0 || count == 2 ? started : act(count - 2, args + 2);
+    }
+    if (what == "detach" && count == 2) {
+        return start_child(args[1], false);
+    }
+    (void)std::fputs("usage: stand_in sleep|abort|fail|nothing|empty|text|png|linger|detach ...\n",
+                     stderr);
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    return act(argc - 1, argv + 1);
 }

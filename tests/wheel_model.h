@@ -3,6 +3,8 @@
 #ifndef SPOKELET_TESTS_WHEEL_MODEL_H
 #define SPOKELET_TESTS_WHEEL_MODEL_H
 
+#include <pango/pangocairo.h>
+
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -89,6 +91,14 @@ struct WheelModel {
     std::array<SpokeModel, word_count> spokes;
 };
 
+// The word laid out on cr as the program lays it out: "Text" in "Sans Bold
+// 27".  To be released with g_object_unref.
+PangoLayout *word_layout(cairo_t *cr);
+
+// The font that sets the word in that layout, which the layout owns, or
+// nullptr where the word was set in no font at all.
+PangoFont *word_font(PangoLayout *layout);
+
 // A canvas pixel's centre in word i's own frame.
 Point word_point(int px, int py, std::size_t word, const SpokeModel &spoke);
 
@@ -98,13 +108,6 @@ Point word_point(int px, int py, std::size_t word, const SpokeModel &spoke);
 // gives it, each run of glyphs in one call: centred on the spoke's ray,
 // the top of the layout box on the rim, around the canvas centre.
 WheelModel model_wheel();
-
-// What decides the picture's pixels besides the program: the face and its
-// revision, the drawing libraries' versions, and how the rasteriser draws
-// that face (antialiasing, hinting, hint metrics, autohinter, embedded
-// bitmaps, synthetic bold), with settings that cannot change a pixel left
-// out.  A name usable as a file name.
-std::string rendering_stack();
 
 }  // namespace spokelet_test
 

@@ -1,18 +1,20 @@
-#include "support.h"
+#include "run.h"
 
-#include <cairo.h>
+#include "font_settings.h"
+
 #include <glib.h>
-#include <glib/gstdio.h>
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <iterator>
 #include <ostream>
 #include <stdexcept>
 
 #ifdef G_OS_UNIX
 #include <grp.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,8 +25,6 @@
 #include <windows.h>
 #endif
 
-namespace fs = std::filesystem;
-
 namespace spokelet_test {
 
 const char *program()
@@ -32,14 +32,12 @@ const char *program()
     return SPOKELET_PROGRAM;
 }
 
-std::string output_root()
-{
-    return SPOKELET_TEST_OUTPUT;
-}
-
 std::ostream &operator<<(std::ostream &out, const ExitStatus &s)
 {
-    if (s.overran > 0) {
+    if (s.exited_but_overran()) {
+        out << "exit status " << s.code << ", but what it started still held its streams after "
+            << s.overran << " s, and was killed";
+    } else if (s.overran > 0) {
         out << "still running after " << s.overran << " s, and killed";
     } else if (s.signal != 0) {
         out << "killed by signal " << s.signal << ", " << g_strsignal(s.signal);
@@ -52,11 +50,23 @@ std::ostream &operator<<(std::ostream &out, const ExitStatus &s)
 namespace {
 
 #ifdef G_OS_UNIX
-// Runs in the child between fork and exec.  A program that crashes leaves
-// no core file in the test's directory.  Root may write anywhere, so a
-// permission test as root drops to the conventional "nobody" ids first.
+// Runs in the child between fork and exec.  The program leads a process
+// group of its own, which takes in whatever it starts, so that the run can
+// stop them all; on Linux it dies with the test, should the test die
+// first, since a terminal's Ctrl-C no longer reaches it.  A program that
+// crashes leaves no core file in the test's directory.  Root may write
+// anywhere, so a permission test as root drops to the conventional
+// "nobody" ids first.
 void child_setup(gpointer data)
 {
+    if (setpgid(0, 0) != 0) {
+        _exit(127);
+    }
+#ifdef __linux__
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+        _exit(127);
+    }
+#endif
     const rlimit no_core = {0, 0};
     if (setrlimit(RLIMIT_CORE, &no_core) != 0) {
         _exit(127);
@@ -134,19 +144,33 @@ void on_exit(GPid pid, gint wait_status, gpointer data)
     running->stop_when_done();
 }
 
-// The program is killed, unless it has ended and only something it started
-// still holds its streams: its process id may belong to another by now.
+// Kills the program's process group: the program, if it still runs, and
+// whatever it started.  A group's id is not handed out again while any
+// process is in the group, and the kernel gives a process id again only
+// once it has gone through all the others, so this reaches no one else
+// even after the program has ended.
+void kill_group(GPid pid)
+{
+#ifdef G_OS_UNIX
+    kill(-pid, SIGKILL);
+#else
+    (void)pid;
+#endif
+}
+
+// At the deadline the program's group is killed, whether the program still
+// runs or only something it started still holds its streams.
 gboolean on_deadline(gpointer data)
 {
     auto *running = static_cast<Running *>(data);
     running->killed = true;
-    if (!running->ended) {
 #ifdef G_OS_UNIX
-        kill(running->pid, SIGKILL);
+    kill_group(running->pid);
 #elif defined(G_OS_WIN32)
+    if (!running->ended) {
         TerminateProcess(running->pid, 1);
-#endif
     }
+#endif
     running->stop_when_done();
     return G_SOURCE_REMOVE;
 }
@@ -188,32 +212,6 @@ ExitStatus exit_status(const Running &running, int deadline_seconds)
 }
 
 }  // namespace
-
-const Env &font_settings()
-{
-    static const Env settings = [] {
-        if (g_getenv("FONTCONFIG_FILE") != nullptr) {
-            return Env{};
-        }
-        // A home of the suite's own, with nothing in it: fontconfig finds
-        // no one's own configuration or fonts there.
-        const std::string home = output_root() + "/home";
-        fs::create_directories(home);
-        return Env{{"FONTCONFIG_FILE", SPOKELET_FONTCONFIG},
-                   {"HOME", home},
-                   {"XDG_CONFIG_HOME", home + "/config"},
-                   {"XDG_DATA_HOME", home + "/data"},
-                   {"XDG_CACHE_HOME", home + "/cache"}};
-    }();
-    return settings;
-}
-
-void use_font_settings()
-{
-    for (const auto &[name, value] : font_settings()) {
-        g_setenv(name.c_str(), value.c_str(), TRUE);
-    }
-}
 
 Outcome run(const Spawn &spawn)
 {
@@ -286,6 +284,8 @@ Outcome run(const Spawn &spawn)
     g_source_attach(sources[3], context);
 
     g_main_loop_run(running.loop);
+    // Whatever the program left running without its streams goes too.
+    kill_group(running.pid);
 
     for (GSource *source : sources) {
         g_source_destroy(source);
@@ -310,149 +310,12 @@ Outcome run_args(const std::vector<std::string> &args, const std::string &cwd)
     return run(spawn);
 }
 
-ScratchDir::ScratchDir(const std::string &parent)
+Spawn stand_in(const std::vector<std::string> &args)
 {
-    fs::create_directories(parent);
-    std::string pattern = parent + "/XXXXXX";
-    if (g_mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a directory in " + parent);
-    }
-    path_ = pattern;
-}
-
-ScratchDir::~ScratchDir()
-{
-    if (keep_) {
-        return;
-    }
-    std::error_code ignored;
-    // A test may have made parts of the tree read-only.
-    for (const auto &entry : fs::recursive_directory_iterator(path_, ignored)) {
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(path_, ignored);
-}
-
-bool exists(const std::string &path)
-{
-    std::error_code ignored;
-    return fs::exists(fs::symlink_status(path, ignored));
-}
-
-std::vector<std::string> entries(const std::string &dir)
-{
-    std::vector<std::string> names;
-    std::transform(fs::directory_iterator(dir), fs::directory_iterator(), std::back_inserter(names),
-                   [](const fs::directory_entry &e) { return e.path().filename().string(); });
-    return names;
-}
-
-std::string read_file(const std::string &path)
-{
-    gchar *contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) {
-        throw std::runtime_error("cannot read " + path);
-    }
-    std::string bytes(contents, length);
-    g_free(contents);
-    return bytes;
-}
-
-void write_file(const std::string &path, const std::string &bytes)
-{
-    if (!g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
-                             nullptr)) {
-        throw std::runtime_error("cannot write " + path);
-    }
-}
-
-Image load_png(const std::string &path)
-{
-    Image image;
-    cairo_surface_t *loaded = cairo_image_surface_create_from_png(path.c_str());
-    cairo_status_t status = cairo_surface_status(loaded);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        image.error = cairo_status_to_string(status);
-        cairo_surface_destroy(loaded);
-        return image;
-    }
-
-    // cairo reads a PNG into whichever of its formats fits (16 bits a
-    // component, for instance, where it can); copied onto an ARGB32
-    // surface, every one reads alike.
-    const int width = cairo_image_surface_get_width(loaded);
-    const int height = cairo_image_surface_get_height(loaded);
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t *cr = cairo_create(surface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, loaded, 0.0, 0.0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(loaded);
-    cairo_surface_flush(surface);
-    status = cairo_surface_status(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        image.error = cairo_status_to_string(status);
-        cairo_surface_destroy(surface);
-        return image;
-    }
-
-    image.width = width;
-    image.height = height;
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char *data = cairo_image_surface_get_data(surface);
-    image.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; y++) {
-        const auto *row =
-            reinterpret_cast<const uint32_t *>(data + (static_cast<std::ptrdiff_t>(y) * stride));
-        for (int x = 0; x < width; x++) {
-            // Native-endian premultiplied ARGB.
-            const uint32_t v = row[x];
-            Pixel p;
-            p.a = static_cast<int>(v >> 24);
-            p.r = static_cast<int>((v >> 16) & 0xff);
-            p.g = static_cast<int>((v >> 8) & 0xff);
-            p.b = static_cast<int>(v & 0xff);
-            if (p.a != 0 && p.a != 255) {
-                p.r = (p.r * 255 + p.a / 2) / p.a;
-                p.g = (p.g * 255 + p.a / 2) / p.a;
-                p.b = (p.b * 255 + p.a / 2) / p.a;
-            }
-            image.pixels.push_back(p);
-        }
-    }
-    cairo_surface_destroy(surface);
-    return image;
-}
-
-cairo_surface_t *image_surface(const Image &image)
-{
-    cairo_surface_t *surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
-    cairo_surface_flush(surface);
-    unsigned char *data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < image.height; y++) {
-        auto *row = reinterpret_cast<uint32_t *>(data + (static_cast<std::ptrdiff_t>(y) * stride));
-        for (int x = 0; x < image.width; x++) {
-            const Pixel &p = image.at(x, y);
-            row[x] = static_cast<uint32_t>(p.r) << 16 | static_cast<uint32_t>(p.g) << 8 |
-                     static_cast<uint32_t>(p.b);
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
-
-void save_png(const Image &image, const std::string &path)
-{
-    cairo_surface_t *surface = image_surface(image);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
-    }
+    Spawn spawn;
+    spawn.exe = SPOKELET_STAND_IN;
+    spawn.args = args;
+    return spawn;
 }
 
 }  // namespace spokelet_test

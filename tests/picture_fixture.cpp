@@ -1,0 +1,63 @@
+#include "picture_fixture.h"
+
+#include "font_settings.h"
+#include "reference.h"
+#include "report.h"
+
+#include <glib.h>
+
+#include <iostream>
+
+namespace spokelet_test {
+
+std::unique_ptr<ScratchDir> Picture::dir_;
+Drawing Picture::drawing_;
+const Image &Picture::image_ = Picture::drawing_.picture;
+WheelModel Picture::model_;
+bool Picture::reported_ = false;
+
+void Picture::SetUpTestSuite()
+{
+    use_font_settings();
+    dir_ = std::make_unique<ScratchDir>(output_root() + "/picture");
+    Spawn spawn;
+    spawn.args = {path()};
+    drawing_ = draw(spawn, path());
+    model_ = model_wheel();
+    reported_ = false;
+    std::cout << "[   FONT   ] Sans Bold 27 is " << model_.font << "\n";
+}
+
+void Picture::TearDownTestSuite()
+{
+    dir_.reset();
+}
+
+void Picture::SetUp()
+{
+    if (!drawing_.unjudgeable.empty()) {
+        FAIL() << drawing_.unjudgeable;
+    }
+    ASSERT_GT(model_.spokes[0].ink.area, 100.0)
+        << "Pango set the word in no font with ink (" << model_.font << ")";
+}
+
+void Picture::TearDown()
+{
+    const char *asked = g_getenv("SPOKELET_REPORT");
+    const bool requested = asked != nullptr && std::string(asked) == "1";
+    if ((HasFailure() || requested) && !reported_) {
+        // Each test process writes a complete report of its own: every
+        // check of the picture, whichever test failed.
+        reported_ = true;
+        dir_->keep();
+        const std::string stack = rendering_stack();
+        const std::string report_path = *dir_ / "report.png";
+        save_report(make_report(image_, model_, stack, reference_path(stack), drawing_.unjudgeable),
+                    model_, report_path);
+        std::cout << "[  REPORT  ] the picture, its model and where they differ:\n"
+                  << report_path << "\n";
+    }
+}
+
+}  // namespace spokelet_test

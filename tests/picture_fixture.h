@@ -1,0 +1,42 @@
+// The program's own picture, drawn once in each test process, beside the
+// wheel's model for the font loaded here.  A test on it that fails keeps
+// the picture and writes the report of every check (report.h) beside it;
+// SPOKELET_REPORT=1 asks for that report when every check passes too.
+#ifndef SPOKELET_TESTS_PICTURE_FIXTURE_H
+#define SPOKELET_TESTS_PICTURE_FIXTURE_H
+
+#include "files.h"
+#include "image.h"
+#include "judge.h"
+#include "wheel_model.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace spokelet_test {
+
+class Picture : public ::testing::Test {
+protected:
+    // Every test process draws its own picture, so tests may run in
+    // parallel.
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    // A picture that cannot be judged fails every test, saying why.
+    void SetUp() override;
+    void TearDown() override;
+
+    static std::string path() { return *dir_ / "wheel.png"; }
+
+    static std::unique_ptr<ScratchDir> dir_;
+    static Drawing drawing_;
+    static const Image &image_;
+    static WheelModel model_;
+    static bool reported_;
+};
+
+}  // namespace spokelet_test
+
+#endif

@@ -1,0 +1,232 @@
+// The report of a failed picture test (report.h), shown faults made in
+// memory from the program's own picture, and pictures that a broken
+// program may leave which cannot be judged at all: each must say what is
+// wrong and show where.
+
+#include "files.h"
+#include "font_settings.h"
+#include "image.h"
+#include "judge.h"
+#include "picture_fixture.h"
+#include "reference.h"
+#include "report.h"
+#include "run.h"
+#include "wheel_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace spokelet_test;
+
+namespace {
+
+// A failed test's report, shown faults made in memory from the program's
+// own picture: it must mark exactly the spokes that the fault breaks and
+// put the ink that differs where the fault put it.
+
+// A fault made from a picture that already fails shows nothing of the
+// report.
+::testing::AssertionResult own_picture_passes(const Image &image, const WheelModel &model)
+{
+    const Report r = make_report(image, model, rendering_stack(), "");
+    if (r.failed_spokes().empty() && r.picture_failures.empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the program's own picture fails the checks";
+}
+
+TEST_F(Picture, ReportOfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
+{
+    ASSERT_TRUE(own_picture_passes(image_, model_));
+
+    // One pixel to the right; the left column comes in white.
+    Image shifted = image_;
+    for (int y = 0; y < canvas_size; y++) {
+        for (int x = 0; x < canvas_size; x++) {
+            shifted.at(x, y) = x == 0 ? Pixel{255, 255, 255, 255} : image_.at(x - 1, y);
+        }
+    }
+    const Report r = make_report(shifted, model_, rendering_stack(), "");
+    std::vector<std::size_t> all(word_count);
+    for (std::size_t word = 0; word < word_count; word++) {
+        all[word] = word;
+    }
+    EXPECT_EQ(r.failed_spokes(), all);
+
+    // Ink the picture has and the model lacks came in from the left
+    // neighbour; ink the model has and the picture lacks went out to the
+    // right.
+    long gained = 0;
+    long lost = 0;
+    long misplaced = 0;
+    for (int y = 0; y < canvas_size; y++) {
+        for (int x = 1; x < canvas_size; x++) {
+            const double excess = r.excess_at(x, y);
+            const double moved_in =
+                ink_coverage(image_.at(x - 1, y)) - ink_coverage(image_.at(x, y));
+            if (excess > 0.5) {
+                gained++;
+                misplaced += moved_in < 0.25 ? 1 : 0;
+            } else if (excess < -0.5) {
+                lost++;
+                misplaced += moved_in > -0.25 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(gained, 100);
+    EXPECT_GT(lost, 100);
+    EXPECT_EQ(misplaced, 0) << "pixels the overlay marks where the shift changed nothing";
+
+    const std::string path = *dir_ / "shifted-report.png";
+    save_report(r, model_, path);
+    const Image written = load_png(path);
+    EXPECT_EQ(written.error, "");
+    EXPECT_GE(written.width, 3 * report_zoom * canvas_size) << "three panels side by side";
+}
+
+TEST_F(Picture, ReportOfOneSpokeRecolouredMarksThatSpokeAlone)
+{
+    ASSERT_TRUE(own_picture_passes(image_, model_));
+
+    // Word 3's own ink, wherever no other word's reaches, in the colour of
+    // the word opposite, with the coverage it had.
+    const std::size_t word = 3;
+    const double red = expected_red(word + 5);
+    Image recoloured = image_;
+    for (int y = 0; y < canvas_size; y++) {
+        for (int x = 0; x < canvas_size; x++) {
+            bool others = false;
+            for (std::size_t other = 0; other < word_count; other++) {
+                others = others || (other != word && near_ink(model_.spokes.at(other), x, y));
+            }
+            if (others || model_.spokes.at(word).at(x, y) <= 0.0) {
+                continue;
+            }
+            Pixel &p = recoloured.at(x, y);
+            const double c = ink_coverage(p);
+            p.r = static_cast<int>(std::lround(255.0 * ((1.0 - c) + (c * red))));
+            p.b = static_cast<int>(std::lround(255.0 * ((1.0 - c) + (c * (1.0 - red)))));
+        }
+    }
+    const Report r = make_report(recoloured, model_, rendering_stack(), "");
+    EXPECT_EQ(r.failed_spokes(), std::vector<std::size_t>{word});
+    ASSERT_FALSE(r.spoke_failures.at(word).empty());
+    EXPECT_EQ(r.spoke_failures.at(word).front().rfind("colour:", 0), 0U)
+        << r.spoke_failures.at(word).front();
+
+    // Only the colour changed, so the overlay sees the same ink as in the
+    // program's own picture.
+    const Report as_drawn = make_report(image_, model_, rendering_stack(), "");
+    EXPECT_EQ(r.excess, as_drawn.excess);
+}
+
+// What a broken program may leave where the picture belongs, each judged
+// as the picture tests judge the program's own, and each a report.
+TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
+{
+    use_font_settings();
+    const WheelModel model = model_wheel();
+    ScratchDir dir(output_root() + "/unjudgeable");
+    const std::string path = dir / "wheel.png";
+    struct Case {
+        const char *what = "";
+        std::vector<std::string> args;
+        std::string reason;  // how the reason starts
+        int width = 0;       // of the picture left, if any
+        int height = 0;
+    };
+    const std::vector<Case> cases = {
+        {"the save failure",
+         {"fail", path},
+         "the program did not draw the picture: exit status 1; standard error: "
+         "Could not save png to '" +
+             path + "'",
+         0,
+         0},
+        {"an abort",
+         {"abort"},
+         "the program did not draw the picture: killed by signal 6, Aborted",
+         0,
+         0},
+        {"no file",
+         {"nothing", path},
+         "the program exited with status 0 but left no file at " + path,
+         0,
+         0},
+        {"zero bytes", {"empty", path}, "the picture cannot be read as a PNG: ", 0, 0},
+        {"a few bytes of text", {"text", path}, "the picture cannot be read as a PNG: ", 0, 0},
+        {"200 x 300",
+         {"png", "200", "300", path},
+         "the picture is 200 \u00d7 300 pixels, not 300 \u00d7 300",
+         200,
+         300},
+        {"300 x 200",
+         {"png", "300", "200", path},
+         "the picture is 300 \u00d7 200 pixels, not 300 \u00d7 300",
+         300,
+         200},
+        {"600 x 600",
+         {"png", "600", "600", path},
+         "the picture is 600 \u00d7 600 pixels, not 300 \u00d7 300",
+         600,
+         600},
+        {"a picture, and a child still holding the streams",
+         {"linger", dir / "child", "png", "300", "300", path},
+         "the run of the program did not end: exit status 0, but what it started still held "
+         "its streams after 1 s, and was killed",
+         300,
+         300},
+    };
+    Image white;
+    white.width = canvas_size;
+    white.height = canvas_size;
+    white.pixels.assign(static_cast<std::size_t>(canvas_size) * canvas_size, {255, 255, 255, 255});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        Spawn spawn = stand_in(c.args);
+        spawn.deadline_seconds = 1;
+        const Drawing d = draw(spawn, path);
+        EXPECT_EQ(d.unjudgeable.rfind(c.reason, 0), 0U) << d.unjudgeable;
+        if (c.args.front() == "empty" || c.args.front() == "text") {
+            const std::string bytes = std::to_string(read_file(path).size()) + " bytes at " + path;
+            EXPECT_NE(d.unjudgeable.find(bytes), std::string::npos) << d.unjudgeable;
+        }
+        EXPECT_EQ(d.picture.width, c.width);
+        EXPECT_EQ(d.picture.height, c.height);
+
+        // Every check takes a picture of any size; a wrong size shows as
+        // pixels that one picture has and the other lacks.
+        EXPECT_EQ(translucent_pixels(d.picture).off, 0);
+        EXPECT_EQ(off_palette_pixels(d.picture, model_picture(model)).off, 0);
+        const Analysis a = analyse(d.picture, model);
+        EXPECT_EQ(a.stray.off + a.crowded.off, 0);
+        const long overlap =
+            static_cast<long>(std::min(c.width, canvas_size)) * std::min(c.height, canvas_size);
+        EXPECT_EQ(compare(d.picture, white).off.off,
+                  (static_cast<long>(c.width) * c.height) +
+                      (static_cast<long>(canvas_size) * canvas_size) - (2 * overlap));
+
+        // The report names the same reason first, shows the picture where
+        // there is one and the model, and overlays the two only where the
+        // picture is of the canvas's size.
+        const Report r = make_report(d.picture, model, rendering_stack(), "", d.unjudgeable);
+        ASSERT_FALSE(r.picture_failures.empty());
+        EXPECT_EQ(r.picture_failures.front(), d.unjudgeable);
+        EXPECT_EQ(r.overlaid(), c.width == canvas_size && c.height == canvas_size);
+        EXPECT_FALSE(r.compared());
+        const std::string report_path = dir / "report.png";
+        save_report(r, model, report_path);
+        const Image written = load_png(report_path);
+        EXPECT_EQ(written.error, "");
+        EXPECT_GE(written.width, 2 * report_zoom * canvas_size) << "the picture and the model";
+    }
+}
+
+}  // namespace
