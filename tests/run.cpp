@@ -52,34 +52,30 @@ namespace {
 #ifdef G_OS_UNIX
 // Runs in the child between fork and exec.  The program leads a process
 // group of its own, which takes in whatever it starts, so that the run can
-// stop them all; on Linux it dies with the test, should the test die
-// first, since a terminal's Ctrl-C no longer reaches it.  A program that
-// crashes leaves no core file in the test's directory.  Root may write
-// anywhere, so a permission test as root drops to the conventional
-// "nobody" ids first.
+// stop them all.  A program that crashes leaves no core file in the test's
+// directory.  Root may write anywhere, so a permission test as root drops
+// to the conventional "nobody" ids.  Last, since a change of ids undoes
+// it: on Linux the program dies with the test, should the test die first,
+// as a terminal's Ctrl-C no longer reaches it.
 void child_setup(gpointer data)
 {
-    if (setpgid(0, 0) != 0) {
+    const rlimit no_core = {0, 0};
+    if (setpgid(0, 0) != 0 || setrlimit(RLIMIT_CORE, &no_core) != 0) {
         _exit(127);
+    }
+    const bool unprivileged = *static_cast<const bool *>(data);
+    if (unprivileged && geteuid() == 0) {
+        const gid_t nobody_gid = 65534;
+        const uid_t nobody_uid = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody_gid) != 0 || setuid(nobody_uid) != 0) {
+            _exit(127);
+        }
     }
 #ifdef __linux__
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
         _exit(127);
     }
 #endif
-    const rlimit no_core = {0, 0};
-    if (setrlimit(RLIMIT_CORE, &no_core) != 0) {
-        _exit(127);
-    }
-    const bool unprivileged = *static_cast<const bool *>(data);
-    if (!unprivileged || geteuid() != 0) {
-        return;
-    }
-    const gid_t nobody_gid = 65534;
-    const uid_t nobody_uid = 65534;
-    if (setgroups(0, nullptr) != 0 || setgid(nobody_gid) != 0 || setuid(nobody_uid) != 0) {
-        _exit(127);
-    }
 }
 #endif
 

@@ -1,18 +1,10 @@
 #include "wheel_model.h"
 
-#include <cairo-ft.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <pango/pangocairo.h>
-#include <pango/pangofc-font.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <iomanip>
-#include <sstream>
 
 namespace spokelet_test {
 
