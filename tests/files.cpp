@@ -36,8 +36,8 @@ ScratchDir::~ScratchDir()
         std::vector<std::string> names;
         try {
             names = entries(path_);
-        } catch (const fs::filesystem_error &) {
-            // The test removed it: it holds nothing.
+        } catch (const fs::filesystem_error &e) {
+            names = {std::string("cannot be listed: ") + e.what()};
         }
         std::sort(names.begin(), names.end());
         std::cout << "[   KEPT   ] " << path_;
