@@ -272,7 +272,7 @@ Outcome run(const Spawn &spawn)
         watch_stream(context, out_fd, &out),
         watch_stream(context, err_fd, &err),
         g_child_watch_source_new(running.pid),
-        g_timeout_source_new_seconds(static_cast<guint>(spawn.deadline_seconds)),
+        g_timeout_source_new(static_cast<guint>(spawn.deadline_seconds) * 1000U),
     };
     g_source_set_callback(sources[2], source_func(on_exit), &running, nullptr);
     g_source_attach(sources[2], context);

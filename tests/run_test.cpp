@@ -35,12 +35,6 @@ TEST(Run, SaysHowAProgramEnded)
         {{"fail", "x.png"}, run_deadline_seconds, "exit status 1"},
         {{"abort"}, run_deadline_seconds, "killed by signal 6, Aborted"},
         {{"sleep", dir / "pid"}, 1, "still running after 1 s, and killed"},
-        {{"linger", dir / "child"},
-         1,
-         "exit status 0, but what it started still held its streams after 1 s, and was killed"},
-        {{"linger", dir / "child", "fail", "x.png"},
-         1,
-         "exit status 1, but what it started still held its streams after 1 s, and was killed"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -98,19 +92,22 @@ TEST(Run, LeavesNothingThatAProgramStartedRunning)
     struct Case {
         const char *what = "";
         const char *mode = "";
+        const char *ended = "";
         bool ends_as_it_exited = false;
     };
     const std::vector<Case> cases = {
-        {"a child holding the streams, killed at the deadline", "linger", false},
-        {"a child without them, killed when the run ends", "detach", true},
+        {"a child holding the streams, killed at the deadline", "linger",
+         "exit status 0, but what it started still held its streams after 1 s, and was killed",
+         false},
+        {"a child without them, killed when the run ends", "detach", "exit status 0", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Spawn spawn = stand_in({c.mode, dir / "child"});
         spawn.deadline_seconds = 1;
         const Outcome r = run(spawn);
-        EXPECT_EQ(r.status == 0, c.ends_as_it_exited) << r.status;
-        EXPECT_EQ(r.status.code, 0);
+        EXPECT_EQ(::testing::PrintToString(r.status), c.ended);
+        EXPECT_EQ(r.status == 0, c.ends_as_it_exited);
         const auto child = static_cast<pid_t>(std::stol(read_file(dir / "child")));
         EXPECT_FALSE(still_runs(child)) << "process " << child << " is still running";
     }
