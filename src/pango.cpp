@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
     const char *filename = argv[1];
 
     // Canvas: opaque white.  A failure in any of these calls stays in the
-    // surface or context and comes back as the status of the PNG write.
+    // context, which a failed canvas fails too, and not in the canvas.
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 300);
     cairo_t *cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
@@ -93,10 +93,14 @@ int main(int argc, char *argv[])
 
     // Picture
     draw_text(cr);
+    cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
 
-    // Output
-    const cairo_status_t status = cairo_surface_write_to_png(surface, filename);
+    // Output: only a picture that was drawn; a failed drawing leaves any
+    // existing file as it was, and is reported as a failed save.
+    if (status == CAIRO_STATUS_SUCCESS) {
+        status = cairo_surface_write_to_png(surface, filename);
+    }
     cairo_surface_destroy(surface);
 
     if (status != CAIRO_STATUS_SUCCESS) {

@@ -190,6 +190,70 @@ TEST_F(Cli, FullDeviceIsAFailure)
     EXPECT_EQ(r.err, save_failure("/dev/full"));
 }
 
+// Memory that runs out inside cairo, made to happen in the real library:
+// the first allocation inside one call fails (failing_allocation.cpp).
+// However the drawing failed, the program says it could not save the
+// picture and writes no file, leaving an existing one as it was.
+TEST_F(Cli, FailedDrawingIsReportedAndSavesNothing)
+{
+#ifndef SPOKELET_FAILING_ALLOCATION
+    GTEST_SKIP() << "an allocation is made to fail only on Linux, through LD_PRELOAD";
+#else
+    const std::filesystem::path library(SPOKELET_FAILING_ALLOCATION);
+    const char *const calls[] = {"cairo_image_surface_create", "cairo_create"};
+    const std::string old_bytes = "an earlier file, to be left as it was\n";
+    for (const char *call : calls) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string("an allocation inside ") + call +
+                         (existing ? ", over an existing file" : ", no file before"));
+            ScratchDir cwd(dir.path());
+            if (existing) {
+                write_file(cwd / "wheel.png", old_bytes);
+            }
+            Spawn spawn;
+            spawn.args = {"wheel.png"};
+            spawn.cwd = cwd.path();
+            // ld.so splits LD_PRELOAD at spaces, so the library goes by
+            // its name, and its folder, which may have spaces, by the
+            // library path.
+            spawn.env = {{"LD_PRELOAD", library.filename().string()},
+                         {"LD_LIBRARY_PATH", library.parent_path().string()},
+                         {"SPOKELET_FAIL_ALLOCATION_IN", call},
+                         {"SPOKELET_FAILED_ALLOCATION", dir / "failed"}};
+#ifdef SPOKELET_SANITIZED
+            // The sanitizer's allocator comes after the failing one.
+            spawn.env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
+#endif
+            std::error_code ignored;
+            std::filesystem::remove(dir / "failed", ignored);
+            const Outcome r = run(spawn);
+            if (!exists(dir / "failed")) {
+#ifdef SPOKELET_SANITIZED
+                GTEST_SKIP() << "no allocation inside " << call
+                             << " could be made to fail: this sanitizer's allocator is linked "
+                                "into the program, before any that is preloaded ("
+                             << r.status << ")";
+#else
+                FAIL() << "no allocation inside " << call << " was made to fail (" << r.status
+                       << ", standard error: " << r.err << ")";
+#endif
+            }
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, save_failure("wheel.png"));
+            if (existing) {
+                EXPECT_EQ(entries(cwd.path()), std::vector<std::string>{"wheel.png"});
+                const std::string now = read_file(cwd / "wheel.png");
+                EXPECT_TRUE(now == old_bytes)
+                    << "the existing file was changed: it now holds " << now.size() << " bytes";
+            } else {
+                EXPECT_TRUE(entries(cwd.path()).empty()) << "a file was left";
+            }
+        }
+    }
+#endif
+}
+
 #if defined(__unix__) || defined(__APPLE__)
 TEST_F(Cli, ReadOnlyDirectoryIsAFailure)
 {
