@@ -94,32 +94,73 @@ Tally translucent_pixels(const Image &image)
     return tally(image, [](int /*x*/, int /*y*/, const Pixel &p) { return 255.0 - p.a; });
 }
 
-std::vector<Rgb> model_picture(const WheelModel &m)
+Tally off_palette_pixels(const Image &image, const WheelModel &m)
 {
-    std::vector<Rgb> picture(static_cast<std::size_t>(canvas_size) * canvas_size);
-    for (int y = 0; y < canvas_size; y++) {
-        for (int x = 0; x < canvas_size; x++) {
-            Rgb &c = picture[SpokeModel::index(x, y)];
-            for (std::size_t word = 0; word < word_count; word++) {
-                const SpokeModel &spoke = m.spokes.at(word);
-                const double red = expected_red(word) * 255.0;
-                c.r += (red - c.r) * spoke.red_at(x, y);
-                c.g -= c.g * spoke.at(x, y);
-                c.b += ((255.0 - red) - c.b) * spoke.blue_at(x, y);
-            }
+    return tally(image, [&m](int x, int y, const Pixel &p) {
+        const double mixture = p.r + p.b - p.g;
+        double by = std::abs(mixture - 255.0);
+        if (on_canvas(x, y)) {
+            const Rgb &c = m.at(x, y);
+            by = std::min(by, std::abs(mixture - (c.r + c.b - c.g)));
         }
-    }
-    return picture;
-}
-
-Tally off_palette_pixels(const Image &image, const std::vector<Rgb> &model)
-{
-    return tally(image, [&model](int x, int y, const Pixel &p) {
-        const Rgb white;
-        const Rgb &m = on_canvas(x, y) ? model[SpokeModel::index(x, y)] : white;
-        const double by = std::abs(p.r + p.b - p.g - (m.r + m.b - m.g));
         return by > 2 * colour_tolerance ? by : 0.0;
     });
+}
+
+double model_pixel_tolerance(int words)
+{
+    return words <= 1 ? 0.0 : 0.5 * (words - 1);
+}
+
+bool reaches(const SpokeModel &spoke, int x, int y)
+{
+    return spoke.at(x, y) > 0.0 || spoke.red_at(x, y) > 0.0 || spoke.blue_at(x, y) > 0.0;
+}
+
+ModelComparison compare_with_model(const Image &picture, const WheelModel &m)
+{
+    ModelComparison c;
+    c.worst_by_words.fill(-1.0);
+    const int width = std::max(picture.width, canvas_size);
+    const int height = std::max(picture.height, canvas_size);
+    c.difference.width = width;
+    c.difference.height = height;
+    c.difference.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                               {255, 255, 255, 255});
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const bool in_picture = picture.contains(x, y);
+            const bool in_canvas = on_canvas(x, y);
+            double by = 255.0;
+            int words = 0;
+            Rgb expected;
+            if (in_picture && in_canvas) {
+                const Pixel &p = picture.at(x, y);
+                expected = m.at(x, y);
+                by = std::max({std::abs(p.r - expected.r), std::abs(p.g - expected.g),
+                               std::abs(p.b - expected.b), 255.0 - p.a});
+                words = static_cast<int>(std::count_if(
+                    m.spokes.begin(), m.spokes.end(),
+                    [x, y](const SpokeModel &spoke) { return reaches(spoke, x, y); }));
+            }
+            double &worst = c.worst_by_words.at(static_cast<std::size_t>(words));
+            worst = std::max(worst, by);
+            if (by <= model_pixel_tolerance(words)) {
+                continue;
+            }
+            if (c.off.off == 0) {
+                c.first_model = expected;
+            }
+            c.off.add(x, y, by, in_picture ? picture.at(x, y) : Pixel{});
+            for (std::size_t word = 0; word < word_count; word++) {
+                c.spoke_off.at(word) += in_canvas && reaches(m.spokes.at(word), x, y) ? 1 : 0;
+            }
+            c.stray_off += words == 0 ? 1 : 0;
+            const int shade = 255 - std::min(255, 48 + static_cast<int>(std::lround(4 * by)));
+            c.difference.at(x, y) = {shade, shade, shade, 255};
+        }
+    }
+    return c;
 }
 
 namespace {
@@ -138,8 +179,7 @@ bool near_ink(const SpokeModel &spoke, int x, int y)
 {
     for (int ny = std::max(0, y - 1); ny <= std::min(canvas_size - 1, y + 1); ny++) {
         for (int nx = std::max(0, x - 1); nx <= std::min(canvas_size - 1, x + 1); nx++) {
-            if (spoke.at(nx, ny) > 0.0 || spoke.red_at(nx, ny) > 0.0 ||
-                spoke.blue_at(nx, ny) > 0.0) {
+            if (reaches(spoke, nx, ny)) {
                 return true;
             }
         }
@@ -214,18 +254,18 @@ Analysis analyse(const Image &image, const WheelModel &m)
             // Two words: solve c0 + c1 = total, red0 c0 + red1 c1 = (r - g)/255.
             // That holds where each word covers the three components alike;
             // where subpixel antialiasing covers them apart, the pixel's
-            // colour no longer tells the words apart, and the ink is split
-            // as the model splits it.
+            // colour no longer tells the words apart, and the later word,
+            // drawn over the earlier, takes the coverage the model gives it.
             const SpokeModel &s0 = m.spokes.at(near[0]);
             const SpokeModel &s1 = m.spokes.at(near[1]);
-            double c0 = total / 2.0;
+            double c0 = 0.0;
             if (alike(s0, x, y) && alike(s1, x, y)) {
                 const double red0 = expected_red(near[0]);
                 const double red1 = expected_red(near[1]);
                 const double reds = (p.r - p.g) / 255.0;
                 c0 = std::clamp((reds - (red1 * total)) / (red0 - red1), 0.0, total);
-            } else if (s0.at(x, y) + s1.at(x, y) > 0.0) {
-                c0 = total * s0.at(x, y) / (s0.at(x, y) + s1.at(x, y));
+            } else {
+                c0 = total - std::min(total, s1.at(x, y));
             }
             a.spokes.at(near[0]).ink.add(at0, c0);
             a.spokes.at(near[1]).ink.add(word_point(x, y, near[1], m.spokes.at(near[1])),
@@ -238,20 +278,28 @@ Analysis analyse(const Image &image, const WheelModel &m)
 std::vector<Check> spoke_checks(const Moments &model, const Moments &spoke)
 {
     // The model is the rasteriser's own drawing of each glyph where the
-    // wheel puts it; the picture differs from it only where glyphs or
-    // words overlap, whose coverage the model adds up and the picture
-    // blends.  That moves a centroid or spread by a few thousandths of a
-    // pixel.  Each fault these checks are for moves them far further: a
-    // pixel of displacement, a point of type size, another weight or
-    // width, a few degrees of slant.
-    const double position = 0.1;
-    const double spread = 0.1;
-    // The outermost pixel centres that are at least half covered: one
-    // pixel either way where a glyph's origin may round to a neighbour.
-    const double extent = 1.0;
+    // wheel puts it, as it shows in the wheel, so the sound picture differs
+    // from it only where two words' ink meets on a pixel: there the
+    // picture's colour tells the two words' shares apart only to a level
+    // of 255, which between two words of near colours is a few hundredths
+    // of the pixel.  Each tolerance is ten times the worst that the sound
+    // picture measured over 23 sans faces and seven renderings (greyscale,
+    // subpixel rgb and vbgr, full and no hinting, the autohinter, no
+    // antialiasing), on Debian 12 and 13; the worst is given beside it.
+    // The faults these checks are for move the measures further: a
+    // twentieth of a point of type size changes the ink area by 0.4 %, a
+    // twentieth of a pixel of displacement or a fiftieth of a degree
+    // moves a centroid by about that much.
+    const double position = 0.04;  // worst 0.0034 pixels
+    const double spread = 0.03;    // worst 0.0028 pixels
+    // The outermost pixel centres that are at least half covered, which
+    // move in steps of a whole pixel for the words at 0 and 180 degrees;
+    // the sound picture measured none away from the model's.
+    const double extent = 0.5;
     return {
-        {"ink area (relative)", 1.0, spoke.area / model.area, 0.01,
-         "a point of type size changes it by 7 %, another weight or width by more"},
+        {"ink area (relative)", 1.0, spoke.area / model.area, 0.002,
+         "worst 0.00016 measured; a point of type size changes it by 7 %, another weight or "
+         "width by more"},
         {"centroid along the baseline", model.mean_x(), spoke.mean_x(), position,
          "the word centred on its ray, on the wheel's centre, at its angle"},
         {"centroid across the baseline", model.mean_y(), spoke.mean_y(), position,
@@ -260,8 +308,8 @@ std::vector<Check> spoke_checks(const Moments &model, const Moments &spoke)
          "the word's width: its size and stretch"},
         {"spread across the baseline", model.spread_y(), spoke.spread_y(), spread,
          "the word's height: its size"},
-        {"slant", model.slant(), spoke.slant(), 0.02,
-         "an upright face; a 12 degree oblique adds about 0.2"},
+        {"slant", model.slant(), spoke.slant(), 0.008,
+         "worst 0.0007 measured; an upright face, where a 12 degree oblique adds about 0.2"},
         {"left end of the ink", model.left, spoke.left, extent, "where the ink must reach"},
         {"right end of the ink", model.right, spoke.right, extent, "where the ink must reach"},
         {"outer edge of the ink", model.top, spoke.top, extent, "where the ink must reach"},
@@ -393,6 +441,27 @@ Comparison compare(const Image &picture, const Image &reference)
         c.off.worst = 255.0;
     }
     return c;
+}
+
+std::string model_finding(const ModelComparison &comparison)
+{
+    std::ostringstream detail;
+    detail << "per-pixel tolerance none where at most one word's ink reaches, "
+           << model_pixel_tolerance(2) << " of a level for each further word";
+    if (comparison.off.off > 0) {
+        const Rgb &m = comparison.first_model;
+        detail << "; the model has rgb(" << m.r << "," << m.g << "," << m.b
+               << ") at the first; off pixels by the spoke whose ink they are:";
+        const char *separator = " ";
+        for (std::size_t word = 0; word < word_count; word++) {
+            if (comparison.spoke_off.at(word) > 0) {
+                detail << separator << "word " << word << " " << comparison.spoke_off.at(word);
+                separator = ", ";
+            }
+        }
+        detail << separator << "no word's " << comparison.stray_off;
+    }
+    return finding("model, pixel by pixel", comparison.off, detail.str());
 }
 
 std::string reference_finding(const Comparison &comparison)

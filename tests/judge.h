@@ -58,22 +58,47 @@ Drawing draw(const Spawn &spawn, const std::string &path);
 // Pixels that are not fully opaque, by how much of 255 they miss it.
 Tally translucent_pixels(const Image &image);
 
-// The wheel as the model draws it: each spoke's coverage of each colour
-// component, in its word's colour, over white and over the words before
-// it.  Levels from 0 to 255, row by row.
-struct Rgb {
-    double r = 255.0, g = 255.0, b = 255.0;
-};
-std::vector<Rgb> model_picture(const WheelModel &m);
-
 // Pixels that are neither white nor a red-blue shade mixed with white or
 // with another such shade, as the rasteriser mixes them: a word's colour
 // has red + blue = 255 and no green, and so does every mixture of it with
 // white or with another word's colour where antialiasing covers a pixel's
 // three components alike, which keeps r + b - g at 255; subpixel
-// antialiasing covers each component by its own amount, and the model says
-// by how much.
-Tally off_palette_pixels(const Image &image, const std::vector<Rgb> &model);
+// antialiasing covers each component by its own amount, and where the
+// model does so its mixture is on the palette too.  Whether the ink is
+// where it belongs is for the other checks to say.
+Tally off_palette_pixels(const Image &image, const WheelModel &m);
+
+// How far each component of a pixel, in levels of 255, may lie from the
+// model's where the ink of `words` words reaches it.  Where one word's ink
+// reaches, or none, not at all: the model draws that word with the same
+// rasteriser, in the same colour, onto the same white.  Half a level for
+// each word after the first: the rasteriser rounds what such a word keeps
+// of the pixel beneath to a whole level, where the model keeps it exact.
+double model_pixel_tolerance(int words);
+
+// Whether the model puts some of a word's ink on the pixel itself.
+bool reaches(const SpokeModel &spoke, int x, int y);
+
+// The picture beside the model's drawing of the whole wheel, pixel by
+// pixel.  A pixel that one of the two has and the other lacks, in a
+// picture of another size, is off by all of it.
+struct ModelComparison {
+    Tally off;        // pixels beyond their tolerance, and by how far at worst
+    Rgb first_model;  // the model's colour where the first of them is
+    // How many of them each spoke's ink reaches, and how many no spoke's
+    // ink does.
+    std::array<long, word_count> spoke_off{};
+    long stray_off = 0;
+    // How far from the model the pixels lay at worst, by how many words'
+    // ink reaches them; -1 where no pixel is reached by that many.
+    std::array<double, word_count + 1> worst_by_words{};
+    Image difference;  // white within tolerance, darker the further beyond
+    [[nodiscard]] bool passes() const { return off.off == 0; }
+};
+
+ModelComparison compare_with_model(const Image &picture, const WheelModel &m);
+
+std::string model_finding(const ModelComparison &comparison);
 
 // Whether the model puts some of a word's ink on a pixel or on one of its
 // eight neighbours.

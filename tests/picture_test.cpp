@@ -36,8 +36,30 @@ TEST_F(Picture, IsFullyOpaque)
 
 TEST_F(Picture, HoldsOnlyWhiteAndRedBlueShades)
 {
-    const Tally off_palette = off_palette_pixels(image_, model_picture(model_));
+    const Tally off_palette = off_palette_pixels(image_, model_);
     EXPECT_EQ(off_palette.off, 0) << off_palette_finding(off_palette);
+}
+
+TEST_F(Picture, MatchesTheModelPixelByPixel)
+{
+    // The model draws every glyph where the wheel's geometry puts it, as
+    // the rasteriser draws it here, in its word's colour, so the picture
+    // matches it to the rounding where words meet, on any stack, with a
+    // reference or none.
+    const ModelComparison c = compare_with_model(image_, model_);
+    EXPECT_EQ(c.off.off, 0) << model_finding(c);
+    // How close the picture came to the model, for the record.
+    for (std::size_t words = 0; words <= word_count; words++) {
+        const double worst = c.worst_by_words.at(words);
+        if (worst >= 0.0) {
+            const int n = static_cast<int>(words);
+            std::cout << "[ MEASURED ] pixels that " << n << " words' ink reaches: worst " << worst
+                      << " levels from the model (tolerance " << model_pixel_tolerance(n) << ")\n";
+        }
+    }
+    if (HasFailure()) {
+        save_png(c.difference, *dir_ / "model-difference.png");
+    }
 }
 
 TEST_F(Picture, InkLiesOnlyWhereTheWordsGlyphsBelong)

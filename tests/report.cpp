@@ -164,7 +164,7 @@ Report make_report(const Image &picture, const WheelModel &model, const std::str
     if (!unjudgeable.empty()) {
         r.picture_failures.push_back(unjudgeable);
     }
-    const std::vector<Rgb> modelled = model_picture(model);
+    const std::vector<Rgb> &modelled = model.picture;
     r.model.width = canvas_size;
     r.model.height = canvas_size;
     r.model.pixels.resize(modelled.size());
@@ -185,7 +185,11 @@ Report make_report(const Image &picture, const WheelModel &model, const std::str
         }
     };
     say(translucent_pixels(picture), translucent_finding);
-    say(off_palette_pixels(picture, modelled), off_palette_finding);
+    r.model_comparison = compare_with_model(picture, model);
+    if (!r.model_comparison.passes()) {
+        r.picture_failures.push_back(model_finding(r.model_comparison));
+    }
+    say(off_palette_pixels(picture, model), off_palette_finding);
     const Analysis a = analyse(picture, model);
     say(a.stray, stray_finding);
     say(a.crowded, crowded_finding);
@@ -260,6 +264,9 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
                               swatch(model_only, "model only") + "\n" +
                               swatch(outline, "failing spokes, numbered"),
                           &overlay});
+        panels.push_back({"<b>The difference</b> from the model, pixel by pixel: grey beyond "
+                          "tolerance, darker the further",
+                          &report.model_comparison.difference});
     }
     if (report.compared()) {
         panels.push_back({"<b>The reference</b> kept for this rendering stack", &report.reference});

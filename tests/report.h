@@ -1,7 +1,8 @@
 // A failed picture test's report: one picture that shows the wheel as
 // judged, the wheel as the model says it must look on this machine, the
 // two overlaid with each failing spoke outlined and numbered, and the
-// reference with its difference where there is one; above them, the face,
+// differences from the model, and the reference with its difference where
+// there is one; above them, the face,
 // the rendering stack and what each spoke failed.
 #ifndef SPOKELET_TESTS_REPORT_H
 #define SPOKELET_TESTS_REPORT_H
@@ -31,7 +32,10 @@ struct Report {
     // empty where the picture is not of the canvas's size.
     std::vector<double> excess;
     Image picture;  // as it was read, of any size; empty where there is none
-    Image model;    // each spoke's modelled coverage in its word's colour
+    Image model;    // the model's drawing of the wheel
+    // The picture beside the model, pixel by pixel, where the picture is
+    // of the canvas's size.
+    ModelComparison model_comparison;
     // The reference of the stack, where it has one, and the comparison
     // with it, where the picture could be compared.
     std::string reference_path;

@@ -82,6 +82,13 @@ TEST_F(Picture, ReportOfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
     EXPECT_GT(lost, 100);
     EXPECT_EQ(misplaced, 0) << "pixels the overlay marks where the shift changed nothing";
 
+    // Pixel by pixel, every word's ink is off, and so is the ink that
+    // moved to where no word's belongs.
+    for (std::size_t word = 0; word < word_count; word++) {
+        EXPECT_GT(r.model_comparison.spoke_off.at(word), 0) << "word " << word;
+    }
+    EXPECT_GT(r.model_comparison.stray_off, 0);
+
     const std::string path = *dir_ / "shifted-report.png";
     save_report(r, model_, path);
     const Image written = load_png(path);
@@ -123,6 +130,16 @@ TEST_F(Picture, ReportOfOneSpokeRecolouredMarksThatSpokeAlone)
     // program's own picture.
     const Report as_drawn = make_report(image_, model_, rendering_stack(), "");
     EXPECT_EQ(r.excess, as_drawn.excess);
+
+    // Pixel by pixel, the pixels off are that word's alone.
+    for (std::size_t other = 0; other < word_count; other++) {
+        if (other == word) {
+            EXPECT_GT(r.model_comparison.spoke_off.at(other), 100);
+        } else {
+            EXPECT_EQ(r.model_comparison.spoke_off.at(other), 0) << "word " << other;
+        }
+    }
+    EXPECT_EQ(r.model_comparison.stray_off, 0);
 }
 
 // What a broken program may leave where the picture belongs, each judged
@@ -204,14 +221,24 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
         // Every check takes a picture of any size; a wrong size shows as
         // pixels that one picture has and the other lacks.
         EXPECT_EQ(translucent_pixels(d.picture).off, 0);
-        EXPECT_EQ(off_palette_pixels(d.picture, model_picture(model)).off, 0);
+        EXPECT_EQ(off_palette_pixels(d.picture, model).off, 0);
         const Analysis a = analyse(d.picture, model);
         EXPECT_EQ(a.stray.off + a.crowded.off, 0);
         const long overlap =
             static_cast<long>(std::min(c.width, canvas_size)) * std::min(c.height, canvas_size);
-        EXPECT_EQ(compare(d.picture, white).off.off,
-                  (static_cast<long>(c.width) * c.height) +
-                      (static_cast<long>(canvas_size) * canvas_size) - (2 * overlap));
+        const long unmatched = (static_cast<long>(c.width) * c.height) +
+                               (static_cast<long>(canvas_size) * canvas_size) - (2 * overlap);
+        EXPECT_EQ(compare(d.picture, white).off.off, unmatched);
+        // A white picture, or none, lacks every word's ink; what lies
+        // beyond the canvas is no word's.
+        const ModelComparison mc = compare_with_model(d.picture, model);
+        for (std::size_t word = 0; word < word_count; word++) {
+            EXPECT_GT(mc.spoke_off.at(word), 0) << "word " << word;
+        }
+        EXPECT_GE(mc.off.off, unmatched);
+        if (c.width >= canvas_size && c.height >= canvas_size) {
+            EXPECT_EQ(mc.stray_off, unmatched);
+        }
 
         // The report names the same reason first, shows the picture where
         // there is one and the model, and overlays the two only where the

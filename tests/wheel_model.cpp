@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace spokelet_test {
 
@@ -107,28 +108,20 @@ PangoFont *word_font(PangoLayout *layout)
 
 namespace {
 
-// The spoke's model: Pango lays the word out for the spoke's
-// transformation, which can place its glyphs differently at different
-// angles, and the rasteriser draws them on a scratch canvas under that
-// transformation, where the wheel's geometry puts the word, so that it
-// hints, emboldens and places every glyph as it does at that angle and at
-// that fraction of a pixel.
-SpokeModel model_spoke(std::size_t word)
+// Draws one spoke in a colour without green, from 0 to 1, on a white canvas of its own, to be
+// destroyed by the caller: Pango lays the word out for the spoke's transformation, which can place
+// its glyphs differently at different angles, and the rasteriser draws them under that
+// transformation, where the wheel's geometry puts the word, so that it hints, emboldens and places
+// every glyph as it does at that angle and at that fraction of a pixel.  Sets the spoke's logical
+// width and height.
+cairo_surface_t *draw_spoke(std::size_t word, double red, double blue, SpokeModel &spoke)
 {
-    SpokeModel spoke;
-    const std::size_t pixels = static_cast<std::size_t>(canvas_size) * canvas_size;
-    spoke.coverage.assign(pixels, 0.0);
-    spoke.red_coverage.assign(pixels, 0.0);
-    spoke.blue_coverage.assign(pixels, 0.0);
-
-    // Black on white, as the program's canvas is white: what each colour
-    // component loses is how much the glyphs cover it.
     cairo_surface_t *surface =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, canvas_size, canvas_size);
     cairo_t *cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     cairo_paint(cr);
-    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    cairo_set_source_rgb(cr, red, 0.0, blue);
     cairo_translate(cr, centre, centre);
     cairo_rotate(cr, word_angle(word) * pi / 180.0);
     PangoLayout *layout = word_layout(cr);
@@ -142,29 +135,60 @@ SpokeModel model_spoke(std::size_t word)
     cairo_move_to(cr, -spoke.width / 2.0, -rim);
     show_runs(cr, layout);
 
-    cairo_surface_flush(surface);
-    const unsigned char *data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < canvas_size; y++) {
-        const auto *row =
-            reinterpret_cast<const uint32_t *>(data + (static_cast<std::ptrdiff_t>(y) * stride));
-        for (int x = 0; x < canvas_size; x++) {
-            auto covered = [&](int shift) {
-                return static_cast<double>(255U - ((row[x] >> shift) & 0xffU)) / 255.0;
-            };
-            const double green = covered(8);
-            spoke.coverage[SpokeModel::index(x, y)] = green;
-            spoke.red_coverage[SpokeModel::index(x, y)] = covered(16);
-            spoke.blue_coverage[SpokeModel::index(x, y)] = covered(0);
-            if (green > 0.0) {
-                spoke.ink.add(word_point(x, y, word, spoke), green);
-            }
-        }
-    }
-
     g_object_unref(layout);
     cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+// A canvas's pixel: its red, green and blue levels.
+Rgb pixel_at(cairo_surface_t *surface, int x, int y)
+{
+    const unsigned char *data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    uint32_t pixel = 0;
+    std::memcpy(&pixel,
+                data + (static_cast<std::ptrdiff_t>(y) * stride) +
+                    (static_cast<std::ptrdiff_t>(x) * 4),
+                sizeof pixel);
+    auto level = [pixel](int shift) { return static_cast<double>((pixel >> shift) & 0xffU); };
+    return {level(16), level(8), level(0)};
+}
+
+// The spoke's model, its word added to the wheel's picture.  Black on
+// white, as the program's canvas is white: what each colour component
+// loses is how much the glyphs cover it.  In its colour on white: what the
+// word makes of a pixel that no word before it reaches, which the
+// rasteriser has rounded to 8 bits.  A pixel that a word before it
+// reaches keeps of what lies beneath as much as the word leaves
+// uncovered.
+SpokeModel model_spoke(std::size_t word, std::vector<Rgb> &picture)
+{
+    SpokeModel spoke;
+    const std::size_t pixels = static_cast<std::size_t>(canvas_size) * canvas_size;
+    spoke.coverage.assign(pixels, 0.0);
+    spoke.red_coverage.assign(pixels, 0.0);
+    spoke.blue_coverage.assign(pixels, 0.0);
+
+    const double red = expected_red(word);
+    cairo_surface_t *black = draw_spoke(word, 0.0, 0.0, spoke);
+    cairo_surface_t *coloured = draw_spoke(word, red, 1.0 - red, spoke);
+    for (int y = 0; y < canvas_size; y++) {
+        for (int x = 0; x < canvas_size; x++) {
+            const Rgb ink = pixel_at(black, x, y);
+            const std::size_t i = SpokeModel::index(x, y);
+            spoke.red_coverage[i] = (255.0 - ink.r) / 255.0;
+            spoke.coverage[i] = (255.0 - ink.g) / 255.0;
+            spoke.blue_coverage[i] = (255.0 - ink.b) / 255.0;
+            const Rgb on_white = pixel_at(coloured, x, y);
+            Rgb &c = picture[i];
+            c.r = on_white.r - ((255.0 - c.r) * (1.0 - spoke.red_coverage[i]));
+            c.g = on_white.g - ((255.0 - c.g) * (1.0 - spoke.coverage[i]));
+            c.b = on_white.b - ((255.0 - c.b) * (1.0 - spoke.blue_coverage[i]));
+        }
+    }
+    cairo_surface_destroy(coloured);
+    cairo_surface_destroy(black);
     return spoke;
 }
 
@@ -189,8 +213,24 @@ WheelModel model_wheel()
     cairo_destroy(cr);
     cairo_surface_destroy(probe);
 
+    m.picture.assign(static_cast<std::size_t>(canvas_size) * canvas_size, Rgb{});
     for (std::size_t word = 0; word < word_count; word++) {
-        m.spokes.at(word) = model_spoke(word);
+        m.spokes.at(word) = model_spoke(word, m.picture);
+    }
+    // Each word's ink as it shows in the wheel: what the words after it
+    // leave uncovered.
+    for (int y = 0; y < canvas_size; y++) {
+        for (int x = 0; x < canvas_size; x++) {
+            const std::size_t i = SpokeModel::index(x, y);
+            double uncovered = 1.0;
+            for (std::size_t word = word_count; word-- > 0;) {
+                SpokeModel &spoke = m.spokes.at(word);
+                if (spoke.coverage[i] > 0.0) {
+                    spoke.ink.add(word_point(x, y, word, spoke), spoke.coverage[i] * uncovered);
+                    uncovered *= 1.0 - spoke.coverage[i];
+                }
+            }
+        }
     }
     return m;
 }

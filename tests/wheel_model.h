@@ -65,7 +65,9 @@ struct Moments {
 struct SpokeModel {
     double width = 0.0;   // logical width of the word laid out for this spoke
     double height = 0.0;  // and its logical height
-    Moments ink;          // the glyphs' ink, in the word's own frame
+    // The glyphs' ink, in the word's own frame, as it shows in the wheel:
+    // where a later word's glyphs cover part of a pixel, what they leave.
+    Moments ink;
     // Coverage from 0 to 1 of each canvas pixel, row by row: where the
     // word's glyphs put ink.  With greyscale or no antialiasing a glyph
     // covers a pixel's three colour components alike; with subpixel
@@ -86,9 +88,22 @@ struct SpokeModel {
     }
 };
 
+// A colour in levels from 0 to 255, white unless set.
+struct Rgb {
+    double r = 255.0, g = 255.0, b = 255.0;
+};
+
 struct WheelModel {
     std::string font;  // the font Pango loaded for "Sans Bold 27"
     std::array<SpokeModel, word_count> spokes;
+    // The whole wheel, row by row.  Where one word's ink reaches a pixel
+    // it is as the rasteriser draws that word in its colour on white.
+    // Where more do, each word after the first covers what lies beneath
+    // by its own coverage of each colour component, kept exact where the
+    // rasteriser rounds it.
+    std::vector<Rgb> picture;
+
+    [[nodiscard]] const Rgb &at(int x, int y) const { return picture[SpokeModel::index(x, y)]; }
 };
 
 // The word laid out on cr as the program lays it out: "Text" in "Sans Bold
@@ -106,7 +121,8 @@ Point word_point(int px, int py, std::size_t word, const SpokeModel &spoke);
 // spoke's transformation, as the program lays it out, and drawn by the
 // rasteriser at the spoke's angle and at the place the wheel's geometry
 // gives it, each run of glyphs in one call: centred on the spoke's ray,
-// the top of the layout box on the rim, around the canvas centre.
+// the top of the layout box on the rim, around the canvas centre; once in
+// black, for its coverage, and once in its colour, for the wheel.
 WheelModel model_wheel();
 
 }  // namespace spokelet_test
