@@ -108,12 +108,14 @@ PangoFont *word_font(PangoLayout *layout)
 
 namespace {
 
-// Draws one spoke in a colour without green, from 0 to 1, on a white canvas of its own, to be
-// destroyed by the caller: Pango lays the word out for the spoke's transformation, which can place
-// its glyphs differently at different angles, and the rasteriser draws them under that
-// transformation, where the wheel's geometry puts the word, so that it hints, emboldens and places
-// every glyph as it does at that angle and at that fraction of a pixel.  Sets the spoke's logical
-// width and height.
+// Draws one spoke in a colour without green, its red and blue from 0 to
+// 1, on a white canvas of its own, to be destroyed by the caller: Pango
+// lays the word out for the spoke's transformation, which can place its
+// glyphs differently at different angles, and the rasteriser draws them
+// under that transformation, where the wheel's geometry puts the word, so
+// that it hints, emboldens and places every glyph as it does at that angle
+// and at that fraction of a pixel.  Sets the spoke's logical width and
+// height.
 cairo_surface_t *draw_spoke(std::size_t word, double red, double blue, SpokeModel &spoke)
 {
     cairo_surface_t *surface =
