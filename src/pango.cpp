@@ -84,8 +84,9 @@ int main(int argc, char *argv[])
     }
     const char *filename = argv[1];
 
-    // Canvas: opaque white.  A failure in any of these calls stays in the
-    // context, which a failed canvas fails too, and not in the canvas.
+    // Canvas: opaque white.  A failure in any of these calls, or in the
+    // drawing, stays in the drawing context (one made on a failed canvas
+    // fails too), not in the canvas: its status is taken before it goes.
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 300);
     cairo_t *cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
