@@ -128,6 +128,17 @@ std::vector<std::string> rendering_options(PangoFont *font, FcPattern *pattern)
     return parts;
 }
 
+// The pattern fontconfig resolved for the font, which the font owns.
+// Pango before 1.48 has no call for it, only the field.
+FcPattern *font_pattern(PangoFont *font)
+{
+#if PANGO_VERSION_CHECK(1, 48, 0)
+    return pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+#else
+    return PANGO_FC_FONT(font)->font_pattern;
+#endif
+}
+
 }  // namespace
 
 std::string rendering_stack()
@@ -139,7 +150,7 @@ std::string rendering_stack()
 
     std::vector<std::string> parts;
     if (font != nullptr && PANGO_IS_FC_FONT(font)) {
-        FcPattern *pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+        FcPattern *pattern = font_pattern(font);
         parts.push_back(english_name(pattern, FC_FAMILY, FC_FAMILYLANG) + " " +
                         english_name(pattern, FC_STYLE, FC_STYLELANG));
         // The font file's own revision, which a new release of the font
