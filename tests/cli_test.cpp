@@ -45,12 +45,12 @@ class Cli : public ::testing::Test {
 protected:
     ScratchDir dir{output_root() + "/cli"};
 
-    using Check =
+    using ExpectOutcome =
         std::function<void(const ScratchDir &cwd, const std::string &path, const Outcome &)>;
 
     // Runs the program on each case in each locale, every time in a fresh
     // working directory that holds one empty subdirectory, "sub".
-    void each_path(const std::vector<PathCase> &cases, const Check &check)
+    void each_path(const std::vector<PathCase> &cases, const ExpectOutcome &expect)
     {
         for (const Env &env : locales) {
             for (const PathCase &c : cases) {
@@ -63,8 +63,8 @@ protected:
                 spawn.cwd = cwd.path();
                 spawn.env = env;
                 const Outcome r = run(spawn);
-                check(cwd, path, r);
-                if (r.status.overran > 0) {
+                expect(cwd, path, r);
+                if (r.status.overran_seconds > 0) {
                     ADD_FAILURE() << "the run overran its deadline (" << r.status
                                   << "); the remaining cases are not run";
                     return;
@@ -196,10 +196,10 @@ TEST_F(Cli, FullDeviceIsAFailure)
 // picture and writes no file, leaving an existing one as it was.
 TEST_F(Cli, FailedDrawingIsReportedAndSavesNothing)
 {
-#ifndef SPOKELET_FAILING_ALLOCATION
+#ifndef SPOKELET_PRELOADED_LIBRARY
     GTEST_SKIP() << "an allocation is made to fail only on Linux, through LD_PRELOAD";
 #else
-    const std::filesystem::path library(SPOKELET_FAILING_ALLOCATION);
+    const std::filesystem::path library(SPOKELET_PRELOADED_LIBRARY);
     const char *const calls[] = {"cairo_image_surface_create", "cairo_create"};
     const std::string old_bytes = "an earlier file, to be left as it was\n";
     for (const char *call : calls) {
@@ -218,8 +218,8 @@ TEST_F(Cli, FailedDrawingIsReportedAndSavesNothing)
             // library path.
             spawn.env = {{"LD_PRELOAD", library.filename().string()},
                          {"LD_LIBRARY_PATH", library.parent_path().string()},
-                         {"SPOKELET_FAIL_ALLOCATION_IN", call},
-                         {"SPOKELET_FAILED_ALLOCATION", dir / "failed"}};
+                         {"SPOKELET_FAIL_INSIDE", call},
+                         {"SPOKELET_FAILURE_MARKER", dir / "failed"}};
 #ifdef SPOKELET_SANITIZED
             // The sanitizer's allocator comes after the failing one.
             spawn.env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");

@@ -3,14 +3,14 @@
 // that moment, so that the tests see what the program makes of a failure
 // inside the real library.
 //
-//   SPOKELET_FAIL_ALLOCATION_IN  the call: cairo_create or
-//                                cairo_image_surface_create
-//   SPOKELET_FAILED_ALLOCATION   a file created once an allocation has
-//                                been made to fail, so that a test can tell
-//                                a failure that was made from one that was
-//                                not (an allocator linked into the program
-//                                itself, as clang's sanitizers do, comes
-//                                before this one)
+//   SPOKELET_FAIL_INSIDE     the call: cairo_create or
+//                            cairo_image_surface_create
+//   SPOKELET_FAILURE_MARKER  a file created once an allocation has been
+//                            made to fail, so that a test can tell a
+//                            failure that was made from one that was not
+//                            (an allocator linked into the program itself,
+//                            as clang's sanitizers do, comes before this
+//                            one)
 //
 // Everything else is passed on to the next malloc and calloc in the
 // search order, the C library's or a sanitizer's.  Both calls are made
@@ -62,7 +62,7 @@ bool fail_now()
 
 bool chosen(const char *call)
 {
-    const char *name = std::getenv("SPOKELET_FAIL_ALLOCATION_IN");
+    const char *name = std::getenv("SPOKELET_FAIL_INSIDE");
     return name != nullptr && std::strcmp(name, call) == 0;
 }
 
@@ -74,7 +74,7 @@ auto fail_inside(const char *name, Call call)
     failing = chosen(name);
     auto result = call();
     failing = false;
-    const char *marker = std::getenv("SPOKELET_FAILED_ALLOCATION");
+    const char *marker = std::getenv("SPOKELET_FAILURE_MARKER");
     if (failed && marker != nullptr) {
         const int fd = open(marker, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd >= 0) {

@@ -2,10 +2,12 @@
 
 #include "files.h"
 
+#include <glib.h>
+
 #include <algorithm>
-#include <filesystem>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 namespace spokelet_test {
 
@@ -27,40 +29,6 @@ std::ostream &operator<<(std::ostream &out, const Tally &t)
         out << ", worst by " << t.worst << "; first " << t.first;
     }
     return out;
-}
-
-Drawing draw(const Spawn &spawn, const std::string &path)
-{
-    Drawing d;
-    d.run = run(spawn);
-    const bool left_file = exists(path);
-    if (left_file) {
-        d.picture = load_png(path);
-    }
-    std::ostringstream why;
-    if (d.run.status.exited_but_overran()) {
-        why << "the run of the program did not end: " << d.run.status;
-    } else if (d.run.status != 0) {
-        why << "the program did not draw the picture: " << d.run.status;
-        if (!d.run.err.empty()) {
-            std::string err = d.run.err;
-            if (err.back() == '\n') {
-                err.pop_back();
-            }
-            why << "; standard error: " << err;
-        }
-    } else if (!left_file) {
-        why << "the program exited with status 0 but left no file at " << path;
-    } else if (!d.picture.error.empty()) {
-        std::error_code ignored;
-        why << "the picture cannot be read as a PNG: " << d.picture.error << " ("
-            << std::filesystem::file_size(path, ignored) << " bytes at " << path << ")";
-    } else if (d.picture.width != canvas_size || d.picture.height != canvas_size) {
-        why << "the picture is " << d.picture.width << " \u00d7 " << d.picture.height
-            << " pixels, not " << canvas_size << " \u00d7 " << canvas_size;
-    }
-    d.unjudgeable = why.str();
-    return d;
 }
 
 namespace {
@@ -275,7 +243,7 @@ Analysis analyse(const Image &image, const WheelModel &m)
     return a;
 }
 
-std::vector<Check> spoke_checks(const Moments &model, const Moments &spoke)
+std::vector<Measure> spoke_measures(const Moments &model, const Moments &spoke)
 {
     // The model is the rasteriser's own drawing of each glyph where the
     // wheel puts it, as it shows in the wheel, so the sound picture differs
@@ -397,27 +365,28 @@ std::vector<std::string> spoke_failures(const Spoke &spoke, std::size_t word,
         failures.emplace_back(no_ink_finding);
         return failures;
     }
-    for (const Check &c : spoke_checks(model.ink, spoke.ink)) {
+    for (const Measure &c : spoke_measures(model.ink, spoke.ink)) {
         if (!c.passes()) {
             std::ostringstream s;
             s << c.what << ": expected " << c.expected << ", got " << c.actual << ", tolerance "
-              << c.tolerance;
+              << c.tolerance << ", in pixels of the word's own frame unless relative (" << c.why
+              << ")";
             failures.push_back(s.str());
         }
     }
     return failures;
 }
 
-bool Comparison::passes() const
+bool ReferenceComparison::passes() const
 {
     return off.off <= reference_pixels_allowed;
 }
 
 // Where one picture has a pixel and the other none, they differ by all of
 // it.
-Comparison compare(const Image &picture, const Image &reference)
+ReferenceComparison compare_with_reference(const Image &picture, const Image &reference)
 {
-    Comparison c;
+    ReferenceComparison c;
     c.difference = picture;
     const Pixel none{-255, -255, -255, -255};
     for (int y = 0; y < picture.height; y++) {
@@ -464,12 +433,200 @@ std::string model_finding(const ModelComparison &comparison)
     return finding("model, pixel by pixel", comparison.off, detail.str());
 }
 
-std::string reference_finding(const Comparison &comparison)
+std::string reference_finding(const ReferenceComparison &comparison)
 {
     std::ostringstream detail;
     detail << "per-pixel tolerance " << reference_pixel_tolerance << ", at most "
            << reference_pixels_allowed << " pixels";
     return finding("reference", comparison.off, detail.str());
+}
+
+Judgement::Judgement(const Image &judged, const WheelModel &modelled, ReferenceChoice chosen)
+    : picture(judged),
+      model(modelled),
+      analysis(analyse(judged, modelled)),
+      model_comparison(compare_with_model(judged, modelled)),
+      reference(std::move(chosen))
+{
+    if (reference.use != ReferenceChoice::Use::judges) {
+        return;
+    }
+    reference_picture = load_png(reference.path);
+    if (!reference_picture.error.empty()) {
+        not_comparable = reference_picture.error;
+    } else if (reference_picture.width != picture.width ||
+               reference_picture.height != picture.height) {
+        std::ostringstream size;
+        size << "it is " << reference_picture.width << " \u00d7 " << reference_picture.height
+             << " pixels, the picture " << picture.width << " \u00d7 " << picture.height;
+        not_comparable = size.str();
+    } else {
+        reference_comparison = compare_with_reference(picture, reference_picture);
+        compared_with_reference = true;
+    }
+}
+
+bool Verdict::passes() const
+{
+    return failures.empty() && std::all_of(spoke_failures.begin(), spoke_failures.end(),
+                                           [](const auto &lines) { return lines.empty(); });
+}
+
+namespace {
+
+Verdict found(const Tally &t, std::string (*finding)(const Tally &))
+{
+    Verdict v;
+    if (t.off > 0) {
+        v.failures.push_back(finding(t));
+    }
+    return v;
+}
+
+Verdict fully_opaque(const Judgement &j)
+{
+    return found(translucent_pixels(j.picture), translucent_finding);
+}
+
+Verdict on_the_palette(const Judgement &j)
+{
+    return found(off_palette_pixels(j.picture, j.model), off_palette_finding);
+}
+
+// The model draws every glyph where the wheel's geometry puts it, as the
+// rasteriser draws it here, in its word's colour, so the picture matches
+// it to the rounding where words meet, on any stack, with a reference or
+// none.
+Verdict like_the_model(const Judgement &j)
+{
+    const ModelComparison &c = j.model_comparison;
+    Verdict v;
+    if (!c.passes()) {
+        v.failures.push_back(model_finding(c));
+    }
+    for (std::size_t words = 0; words <= word_count; words++) {
+        const double worst = c.worst_by_words.at(words);
+        if (worst >= 0.0) {
+            const int n = static_cast<int>(words);
+            std::ostringstream line;
+            line << "[ MEASURED ] pixels that " << n << " words' ink reaches: worst " << worst
+                 << " levels from the model (tolerance " << model_pixel_tolerance(n) << ")";
+            v.record.push_back(line.str());
+        }
+    }
+    v.difference = &c.difference;
+    v.difference_name = "model-difference.png";
+    return v;
+}
+
+// Outside the ten words' glyphs, as the model places them, the canvas is
+// white: the middle, the corners, between the spokes and beyond each
+// word's top.
+Verdict ink_only_in_the_glyphs(const Judgement &j)
+{
+    Verdict v;
+    if (j.analysis.stray.off > 0) {
+        v.failures.push_back(stray_finding(j.analysis.stray));
+    }
+    if (j.analysis.crowded.off > 0) {
+        v.failures.push_back(crowded_finding(j.analysis.crowded));
+    }
+    return v;
+}
+
+Verdict each_spoke(const Judgement &j)
+{
+    Verdict v;
+    std::vector<std::pair<const char *, double>> worst;
+    for (std::size_t word = 0; word < word_count; word++) {
+        const Spoke &s = j.analysis.spokes.at(word);
+        v.spoke_failures.at(word) = spoke_failures(s, word, j.model.spokes.at(word));
+        if (s.ink.area <= 0.0) {
+            continue;
+        }
+        const std::vector<Measure> measures = spoke_measures(j.model.spokes.at(word).ink, s.ink);
+        worst.resize(measures.size(), {"", 0.0});
+        for (std::size_t i = 0; i < measures.size(); i++) {
+            const Measure &m = measures[i];
+            worst[i] = {m.what, std::max(worst[i].second, std::abs(m.actual - m.expected))};
+        }
+    }
+    for (const auto &[what, by] : worst) {
+        std::ostringstream line;
+        line << "[ MEASURED ] " << what << ": worst " << by << " from the model";
+        v.record.push_back(line.str());
+    }
+    return v;
+}
+
+Verdict opposite_words(const Judgement &j)
+{
+    Verdict v;
+    v.failures = opposite_word_failures(j.analysis);
+    return v;
+}
+
+// The picture as it was looked at and kept for this face, these libraries
+// and these font settings.  This shows what no measure above does: the
+// very glyphs of the very word.  A reference kept where the model drew
+// the wheel otherwise judges nothing here; where one is required
+// (SPOKELET_REFERENCE_REQUIRED=1), as it is where the picture is known to
+// be the reference's, that fails.
+Verdict like_the_reference(const Judgement &j)
+{
+    Verdict v;
+    const ReferenceChoice &r = j.reference;
+    v.record.push_back("[  STACK   ] " + r.stack);
+    const std::string why_not = r.why_not(j.model.fingerprint);
+    const char *required = g_getenv("SPOKELET_REFERENCE_REQUIRED");
+    if (r.use == ReferenceChoice::Use::no_fingerprint ||
+        (r.use == ReferenceChoice::Use::other_drawing && required != nullptr &&
+         std::string(required) == "1")) {
+        v.failures.push_back(why_not);
+        return v;
+    }
+    if (!why_not.empty()) {
+        v.skipped = why_not;
+        return v;
+    }
+    v.record.push_back("[ REFERENCE] " + r.path);
+    if (!j.compared_with_reference) {
+        v.failures.push_back("the reference cannot be compared: " + r.path + ": " +
+                             j.not_comparable);
+        return v;
+    }
+    if (!j.reference_comparison.passes()) {
+        v.failures.push_back(reference_finding(j.reference_comparison) + ", compared with " +
+                             r.path);
+    }
+    v.difference = &j.reference_comparison.difference;
+    v.difference_name = "difference.png";
+    return v;
+}
+
+std::string keep_reference(const Judgement &j)
+{
+    save_png(j.picture, j.reference.path);
+    write_file(fingerprint_path(j.reference.path), j.model.fingerprint + "\n");
+    return "wrote the picture as the reference for " + j.reference.stack + ": " +
+           j.reference.path + ", and the model's fingerprint beside it; look at it before "
+           "committing it";
+}
+
+}  // namespace
+
+const std::vector<PictureCheck> &picture_checks()
+{
+    static const std::vector<PictureCheck> checks = {
+        {"IsFullyOpaque", fully_opaque},
+        {"HoldsOnlyWhiteAndRedBlueShades", on_the_palette},
+        {"MatchesTheModelPixelByPixel", like_the_model},
+        {"InkLiesOnlyWhereTheWordsGlyphsBelong", ink_only_in_the_glyphs},
+        {"EachSpokeIsTheWordInItsOwnColourAndPlace", each_spoke},
+        {"OppositeWordsSwapRedAndBlue", opposite_words},
+        {"MatchesTheReferenceImageOfItsRenderingStack", like_the_reference, keep_reference},
+    };
+    return checks;
 }
 
 }  // namespace spokelet_test

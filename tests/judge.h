@@ -1,12 +1,13 @@
 // How a picture of the wheel is judged against the wheel's model: each
 // check reports how many pixels are off and by how much at worst, and each
-// spoke's measures beside what the model says they must be.  The picture
-// tests assert on these; a failed test's report draws them.
+// spoke's measures beside what the model says they must be.  One list of
+// checks, picture_checks(), is what the picture tests assert and what a
+// failed test's report says: a check added there is both.
 #ifndef SPOKELET_TESTS_JUDGE_H
 #define SPOKELET_TESTS_JUDGE_H
 
 #include "image.h"
-#include "run.h"
+#include "reference.h"
 #include "wheel_model.h"
 
 #include <array>
@@ -41,19 +42,6 @@ inline double ink_coverage(const Pixel &p)
 {
     return (255.0 - p.g) / 255.0;
 }
-
-// What a run of the program left to judge: how the run ended, the picture
-// it wrote, if any, and why that picture cannot be judged, if it cannot:
-// the program failed, or exited but left something holding its streams,
-// left no file or one that is no PNG, or drew a canvas of another size.
-struct Drawing {
-    Outcome run;
-    Image picture;
-    std::string unjudgeable;  // empty where the picture can be judged
-};
-
-// Runs a program that is to draw the wheel at path, and reads what it left.
-Drawing draw(const Spawn &spawn, const std::string &path);
 
 // Pixels that are not fully opaque, by how much of 255 they miss it.
 Tally translucent_pixels(const Image &image);
@@ -142,7 +130,7 @@ constexpr const char *no_ink_finding = "no ink where the word belongs";
 std::vector<std::string> opposite_word_failures(const Analysis &a);
 
 // One measure of a spoke, beside what the model says it must be.
-struct Check {
+struct Measure {
     const char *what;
     double expected;
     double actual;
@@ -152,7 +140,7 @@ struct Check {
     [[nodiscard]] bool passes() const { return std::abs(actual - expected) <= tolerance; }
 };
 
-std::vector<Check> spoke_checks(const Moments &model, const Moments &spoke);
+std::vector<Measure> spoke_measures(const Moments &model, const Moments &spoke);
 
 // What a spoke of the picture fails, one line each: its colour, each
 // measure with what was expected, what it got and the tolerance.  Empty
@@ -161,7 +149,7 @@ std::vector<std::string> spoke_failures(const Spoke &spoke, std::size_t word,
                                         const SpokeModel &model);
 
 // The picture beside a reference picture of the same rendering stack.
-struct Comparison {
+struct ReferenceComparison {
     Tally off;         // pixels beyond the per-pixel tolerance
     Image difference;  // white where they agree, darker the more they differ
     [[nodiscard]] bool passes() const;
@@ -173,9 +161,50 @@ struct Comparison {
 constexpr int reference_pixel_tolerance = 8;
 constexpr long reference_pixels_allowed = 20;
 
-Comparison compare(const Image &picture, const Image &reference);
+ReferenceComparison compare_with_reference(const Image &picture, const Image &reference);
 
-std::string reference_finding(const Comparison &comparison);
+std::string reference_finding(const ReferenceComparison &comparison);
+
+// What the checks of a picture read: the picture, the model, and what is
+// worked out from the two once for all of them.
+struct Judgement {
+    Judgement(const Image &judged, const WheelModel &modelled, ReferenceChoice chosen);
+
+    const Image &picture;
+    const WheelModel &model;
+    Analysis analysis;
+    ModelComparison model_comparison;
+    ReferenceChoice reference;
+    Image reference_picture;  // where the reference judges this picture
+    ReferenceComparison reference_comparison;
+    bool compared_with_reference = false;
+    std::string not_comparable;  // why a reference that judges here could not be compared
+};
+
+// What one check found.
+struct Verdict {
+    std::vector<std::string> failures;  // of the picture as a whole, one line each
+    std::array<std::vector<std::string>, word_count> spoke_failures;  // of each spoke
+    std::vector<std::string> record;  // how close the picture came, for the record
+    std::string skipped;  // why the check cannot judge here; then it found nothing
+    // Kept beside the picture, as difference_name, where the check fails.
+    const Image *difference = nullptr;
+    const char *difference_name = "";
+
+    [[nodiscard]] bool passes() const;
+};
+
+// One check of the picture: the picture test Picture.NAME asserts that it
+// passes, and a report lists what it finds.
+struct PictureCheck {
+    const char *name;
+    Verdict (*judge)(const Judgement &);
+    // Where set: writes what the check judges by, from this picture, when a
+    // rebaseline is asked for (SPOKELET_REBASELINE=1), and says what it wrote.
+    std::string (*keep)(const Judgement &) = nullptr;
+};
+
+const std::vector<PictureCheck> &picture_checks();
 
 }  // namespace spokelet_test
 

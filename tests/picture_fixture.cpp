@@ -11,9 +11,10 @@
 namespace spokelet_test {
 
 std::unique_ptr<ScratchDir> Picture::dir_;
-Drawing Picture::drawing_;
+PictureRun Picture::drawing_;
 const Image &Picture::image_ = Picture::drawing_.picture;
 WheelModel Picture::model_;
+std::unique_ptr<Judgement> Picture::judgement_;
 bool Picture::reported_ = false;
 
 void Picture::SetUpTestSuite()
@@ -22,14 +23,16 @@ void Picture::SetUpTestSuite()
     dir_ = std::make_unique<ScratchDir>(output_root() + "/picture");
     Spawn spawn;
     spawn.args = {path()};
-    drawing_ = draw(spawn, path());
+    drawing_ = run_for_picture(spawn, path());
     model_ = model_wheel();
+    judgement_ = std::make_unique<Judgement>(image_, model_, choose_reference(model_.fingerprint));
     reported_ = false;
     std::cout << "[   FONT   ] Sans Bold 27 is " << model_.font << "\n";
 }
 
 void Picture::TearDownTestSuite()
 {
+    judgement_.reset();
     dir_.reset();
 }
 
@@ -51,9 +54,8 @@ void Picture::TearDown()
         // check of the picture, whichever test failed.
         reported_ = true;
         dir_->keep();
-        const std::string stack = rendering_stack();
         const std::string report_path = *dir_ / "report.png";
-        save_report(make_report(image_, model_, stack, reference_path(stack), drawing_.unjudgeable),
+        save_report(make_report(image_, model_, judgement_->reference, drawing_.unjudgeable),
                     model_, report_path);
         std::cout << "[  REPORT  ] the picture, its model and where they differ:\n"
                   << report_path << "\n";

@@ -8,6 +8,7 @@
 #include "files.h"
 #include "image.h"
 #include "judge.h"
+#include "run.h"
 #include "wheel_model.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +30,14 @@ protected:
     void TearDown() override;
 
     static std::string path() { return *dir_ / "wheel.png"; }
+    // The picture, the model and the reference, for the checks.
+    static const Judgement &judgement() { return *judgement_; }
 
     static std::unique_ptr<ScratchDir> dir_;
-    static Drawing drawing_;
+    static PictureRun drawing_;
     static const Image &image_;
     static WheelModel model_;
+    static std::unique_ptr<Judgement> judgement_;
     static bool reported_;
 };
 

@@ -211,9 +211,74 @@ std::string reference_path(const std::string &stack)
 
 std::vector<std::string> references()
 {
-    std::vector<std::string> names = entries(SPOKELET_REFERENCES);
+    std::vector<std::string> names;
+    for (const std::string &name : entries(SPOKELET_REFERENCES)) {
+        if (g_str_has_suffix(name.c_str(), ".png")) {
+            names.push_back(name);
+        }
+    }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string fingerprint_path(const std::string &reference)
+{
+    const std::string png = ".png";
+    std::string path = reference;
+    if (g_str_has_suffix(path.c_str(), png.c_str())) {
+        path.resize(path.size() - png.size());
+    }
+    return path + ".fingerprint";
+}
+
+ReferenceChoice choose_reference(const std::string &model_fingerprint)
+{
+    ReferenceChoice c;
+    c.stack = rendering_stack();
+    c.path = reference_path(c.stack);
+    if (!exists(c.path)) {
+        c.use = ReferenceChoice::Use::none;
+        return c;
+    }
+    const std::string kept = fingerprint_path(c.path);
+    if (!exists(kept)) {
+        c.use = ReferenceChoice::Use::no_fingerprint;
+        return c;
+    }
+    c.fingerprint = read_file(kept);
+    while (!c.fingerprint.empty() && g_ascii_isspace(c.fingerprint.back())) {
+        c.fingerprint.pop_back();
+    }
+    c.use = c.fingerprint == model_fingerprint ? ReferenceChoice::Use::judges
+                                               : ReferenceChoice::Use::other_drawing;
+    return c;
+}
+
+std::string ReferenceChoice::why_not(const std::string &model_fingerprint) const
+{
+    switch (use) {
+    case Use::judges:
+        return "";
+    case Use::none: {
+        std::string known;
+        for (const std::string &name : references()) {
+            known += "\n  " + name;
+        }
+        return "no reference image for this rendering stack, " + stack +
+               "; references exist for:" + known;
+    }
+    case Use::other_drawing:
+        return "the reference for this rendering stack, " + path +
+               ", was kept where the model drew the wheel otherwise (fingerprint " + fingerprint +
+               ", and " + model_fingerprint +
+               " here): a font setting that the stack's name does not record, or another "
+               "release of a library, draws other pixels here, and the reference cannot judge "
+               "them";
+    case Use::no_fingerprint:
+        return "the reference " + path + " has no fingerprint of the model beside it, " +
+               fingerprint_path(path) + "; scripts/rebaseline writes both";
+    }
+    return "";
 }
 
 }  // namespace spokelet_test

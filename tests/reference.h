@@ -18,8 +18,34 @@ std::string rendering_stack();
 // there is one: tests/reference/STACK.png.
 std::string reference_path(const std::string &stack);
 
-// The file names of the references kept, in order.
+// The file names of the reference pictures kept, in order.
 std::vector<std::string> references();
+
+// The reference that may judge the picture drawn here.  Its name records
+// the settings known to change the picture, but others do too (a font
+// matrix, OpenType features, a scaled pixel size, ...), so beside each
+// reference the model's fingerprint is kept from when it was kept,
+// tests/reference/STACK.fingerprint: the reference judges only where the
+// model draws the wheel as it drew it then.
+struct ReferenceChoice {
+    enum class Use {
+        judges,         // kept for this very drawing
+        none,           // no reference for this stack
+        other_drawing,  // kept where the model drew the wheel otherwise
+        no_fingerprint  // kept without the model's fingerprint: a fault of the tree
+    };
+    Use use = Use::none;
+    std::string stack;        // rendering_stack()
+    std::string path;         // reference_path(stack)
+    std::string fingerprint;  // the one kept beside it, where there is one
+    // Why the reference does not judge here; empty where it does.
+    [[nodiscard]] std::string why_not(const std::string &model_fingerprint) const;
+};
+
+ReferenceChoice choose_reference(const std::string &model_fingerprint);
+
+// Where the model's fingerprint is kept beside a reference picture.
+std::string fingerprint_path(const std::string &reference);
 
 }  // namespace spokelet_test
 

@@ -154,12 +154,12 @@ std::vector<std::size_t> Report::failed_spokes() const
     return words;
 }
 
-Report make_report(const Image &picture, const WheelModel &model, const std::string &stack,
-                   const std::string &reference_path, const std::string &unjudgeable)
+Report make_report(const Image &picture, const WheelModel &model, const ReferenceChoice &reference,
+                   const std::string &unjudgeable)
 {
     Report r;
     r.font = model.font;
-    r.stack = stack;
+    r.stack = reference.stack;
     r.picture = picture;
     if (!unjudgeable.empty()) {
         r.picture_failures.push_back(unjudgeable);
@@ -172,32 +172,29 @@ Report make_report(const Image &picture, const WheelModel &model, const std::str
         const Rgb &m = modelled[i];
         r.model.pixels[i] = pixel({m.r / 255.0, m.g / 255.0, m.b / 255.0});
     }
-    if (!reference_path.empty() && exists(reference_path)) {
-        r.reference_path = reference_path;
+    if (reference.use != ReferenceChoice::Use::none) {
+        r.reference_path = reference.path;
     }
+    r.reference_unused = reference.why_not(model.fingerprint);
     if (picture.width != canvas_size || picture.height != canvas_size) {
         return r;
     }
 
-    auto say = [&r](const Tally &t, std::string (*finding)(const Tally &)) {
-        if (t.off > 0) {
-            r.picture_failures.push_back(finding(t));
+    const Judgement j(picture, model, reference);
+    for (const PictureCheck &check : picture_checks()) {
+        const Verdict v = check.judge(j);
+        r.picture_failures.insert(r.picture_failures.end(), v.failures.begin(), v.failures.end());
+        for (std::size_t word = 0; word < word_count; word++) {
+            const std::vector<std::string> &lines = v.spoke_failures.at(word);
+            r.spoke_failures.at(word).insert(r.spoke_failures.at(word).end(), lines.begin(),
+                                             lines.end());
         }
-    };
-    say(translucent_pixels(picture), translucent_finding);
-    r.model_comparison = compare_with_model(picture, model);
-    if (!r.model_comparison.passes()) {
-        r.picture_failures.push_back(model_finding(r.model_comparison));
     }
-    say(off_palette_pixels(picture, model), off_palette_finding);
-    const Analysis a = analyse(picture, model);
-    say(a.stray, stray_finding);
-    say(a.crowded, crowded_finding);
-    for (const std::string &line : opposite_word_failures(a)) {
-        r.picture_failures.push_back(line);
-    }
-    for (std::size_t word = 0; word < word_count; word++) {
-        r.spoke_failures.at(word) = spoke_failures(a.spokes.at(word), word, model.spokes.at(word));
+    r.model_comparison = j.model_comparison;
+    r.compared_with_reference = j.compared_with_reference;
+    if (j.compared_with_reference) {
+        r.reference = j.reference_picture;
+        r.comparison = j.reference_comparison;
     }
 
     r.excess.assign(modelled.size(), 0.0);
@@ -206,20 +203,6 @@ Report make_report(const Image &picture, const WheelModel &model, const std::str
             r.excess[SpokeModel::index(x, y)] =
                 ink_coverage(picture.at(x, y)) -
                 ((255.0 - modelled[SpokeModel::index(x, y)].g) / 255.0);
-        }
-    }
-
-    if (!r.reference_path.empty()) {
-        r.reference = load_png(reference_path);
-        if (!r.reference.error.empty() || r.reference.width != picture.width ||
-            r.reference.height != picture.height) {
-            r.picture_failures.push_back("the reference cannot be compared: " + reference_path);
-        } else {
-            r.compared_with_reference = true;
-            r.comparison = compare(picture, r.reference);
-            if (!r.comparison.passes()) {
-                r.picture_failures.push_back(reference_finding(r.comparison));
-            }
         }
     }
     return r;
@@ -284,9 +267,13 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
     std::string reference = "none for this stack";
     if (!report.reference_path.empty()) {
         gchar *name = g_path_get_basename(report.reference_path.c_str());
-        reference = escaped(std::string("tests/reference/") + name) +
-                    (report.compared() ? "" : ", not compared");
+        reference = escaped(std::string("tests/reference/") + name);
         g_free(name);
+        if (!report.reference_unused.empty()) {
+            reference += ", which does not judge this picture";
+        } else if (!report.compared()) {
+            reference += ", not compared";
+        }
     }
     const std::string title = "<b>spokelet: the picture beside its model</b>\nSans Bold 27 is " +
                               escaped(report.font) + "\nrendering stack: " + escaped(report.stack) +

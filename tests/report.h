@@ -36,11 +36,13 @@ struct Report {
     // The picture beside the model, pixel by pixel, where the picture is
     // of the canvas's size.
     ModelComparison model_comparison;
-    // The reference of the stack, where it has one, and the comparison
-    // with it, where the picture could be compared.
+    // The reference of the stack, where it has one, why it does not judge
+    // this picture where it does not, and the comparison with it, where the
+    // picture could be compared.
     std::string reference_path;
+    std::string reference_unused;
     Image reference;
-    Comparison comparison;
+    ReferenceComparison comparison;
     bool compared_with_reference = false;
 
     [[nodiscard]] std::vector<std::size_t> failed_spokes() const;
@@ -49,12 +51,12 @@ struct Report {
     [[nodiscard]] double excess_at(int x, int y) const { return excess[SpokeModel::index(x, y)]; }
 };
 
-// Judges a picture against the model and, where reference_path names an
-// existing file, against that reference; a picture of another size than the
+// Judges a picture by every check of picture_checks(), the reference's
+// with the reference chosen for it; a picture of another size than the
 // canvas is only shown.  unjudgeable, where not empty, says why the picture
-// cannot be judged (Drawing).
-Report make_report(const Image &picture, const WheelModel &model, const std::string &stack,
-                   const std::string &reference_path, const std::string &unjudgeable = {});
+// cannot be judged (PictureRun).
+Report make_report(const Image &picture, const WheelModel &model, const ReferenceChoice &reference,
+                   const std::string &unjudgeable = {});
 
 // How many report pixels show one canvas pixel, on each axis.
 constexpr int report_zoom = 2;

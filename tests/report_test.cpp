@@ -29,11 +29,19 @@ namespace {
 // own picture: it must mark exactly the spokes that the fault breaks and
 // put the ink that differs where the fault put it.
 
+// The faults are judged against the model alone.
+ReferenceChoice no_reference()
+{
+    ReferenceChoice none;
+    none.stack = rendering_stack();
+    return none;
+}
+
 // A fault made from a picture that already fails shows nothing of the
 // report.
 ::testing::AssertionResult own_picture_passes(const Image &image, const WheelModel &model)
 {
-    const Report r = make_report(image, model, rendering_stack(), "");
+    const Report r = make_report(image, model, no_reference());
     if (r.failed_spokes().empty() && r.picture_failures.empty()) {
         return ::testing::AssertionSuccess();
     }
@@ -51,7 +59,7 @@ TEST_F(Picture, ReportOfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
             shifted.at(x, y) = x == 0 ? Pixel{255, 255, 255, 255} : image_.at(x - 1, y);
         }
     }
-    const Report r = make_report(shifted, model_, rendering_stack(), "");
+    const Report r = make_report(shifted, model_, no_reference());
     std::vector<std::size_t> all(word_count);
     for (std::size_t word = 0; word < word_count; word++) {
         all[word] = word;
@@ -120,7 +128,7 @@ TEST_F(Picture, ReportOfOneSpokeRecolouredMarksThatSpokeAlone)
             p.b = static_cast<int>(std::lround(255.0 * ((1.0 - c) + (c * (1.0 - red)))));
         }
     }
-    const Report r = make_report(recoloured, model_, rendering_stack(), "");
+    const Report r = make_report(recoloured, model_, no_reference());
     EXPECT_EQ(r.failed_spokes(), std::vector<std::size_t>{word});
     ASSERT_FALSE(r.spoke_failures.at(word).empty());
     EXPECT_EQ(r.spoke_failures.at(word).front().rfind("colour:", 0), 0U)
@@ -128,7 +136,7 @@ TEST_F(Picture, ReportOfOneSpokeRecolouredMarksThatSpokeAlone)
 
     // Only the colour changed, so the overlay sees the same ink as in the
     // program's own picture.
-    const Report as_drawn = make_report(image_, model_, rendering_stack(), "");
+    const Report as_drawn = make_report(image_, model_, no_reference());
     EXPECT_EQ(r.excess, as_drawn.excess);
 
     // Pixel by pixel, the pixels off are that word's alone.
@@ -209,7 +217,7 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
         std::filesystem::remove(path, ignored);
         Spawn spawn = stand_in(c.args);
         spawn.deadline_seconds = 1;
-        const Drawing d = draw(spawn, path);
+        const PictureRun d = run_for_picture(spawn, path);
         EXPECT_EQ(d.unjudgeable.rfind(c.reason, 0), 0U) << d.unjudgeable;
         if (c.args.front() == "empty" || c.args.front() == "text") {
             const std::string bytes = std::to_string(read_file(path).size()) + " bytes at " + path;
@@ -228,7 +236,7 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
             static_cast<long>(std::min(c.width, canvas_size)) * std::min(c.height, canvas_size);
         const long unmatched = (static_cast<long>(c.width) * c.height) +
                                (static_cast<long>(canvas_size) * canvas_size) - (2 * overlap);
-        EXPECT_EQ(compare(d.picture, white).off.off, unmatched);
+        EXPECT_EQ(compare_with_reference(d.picture, white).off.off, unmatched);
         // A white picture, or none, lacks every word's ink; what lies
         // beyond the canvas is no word's.
         const ModelComparison mc = compare_with_model(d.picture, model);
@@ -243,7 +251,7 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
         // The report names the same reason first, shows the picture where
         // there is one and the model, and overlays the two only where the
         // picture is of the canvas's size.
-        const Report r = make_report(d.picture, model, rendering_stack(), "", d.unjudgeable);
+        const Report r = make_report(d.picture, model, no_reference(), d.unjudgeable);
         ASSERT_FALSE(r.picture_failures.empty());
         EXPECT_EQ(r.picture_failures.front(), d.unjudgeable);
         EXPECT_EQ(r.overlaid(), c.width == canvas_size && c.height == canvas_size);

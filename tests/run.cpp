@@ -1,13 +1,17 @@
 #include "run.h"
 
+#include "files.h"
 #include "font_settings.h"
+#include "wheel_model.h"
 
 #include <glib.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #ifdef G_OS_UNIX
@@ -36,9 +40,9 @@ std::ostream &operator<<(std::ostream &out, const ExitStatus &s)
 {
     if (s.exited_but_overran()) {
         out << "exit status " << s.code << ", but what it started still held its streams after "
-            << s.overran << " s, and was killed";
-    } else if (s.overran > 0) {
-        out << "still running after " << s.overran << " s, and killed";
+            << s.overran_seconds << " s, and was killed";
+    } else if (s.overran_seconds > 0) {
+        out << "still running after " << s.overran_seconds << " s, and killed";
     } else if (s.signal != 0) {
         out << "killed by signal " << s.signal << ", " << g_strsignal(s.signal);
     } else {
@@ -193,7 +197,7 @@ ExitStatus exit_status(const Running &running, int deadline_seconds)
 {
     ExitStatus s;
     if (running.killed) {
-        s.overran = deadline_seconds;
+        s.overran_seconds = deadline_seconds;
     }
 #ifdef G_OS_UNIX
     if (WIFEXITED(running.wait_status)) {
@@ -312,6 +316,40 @@ Spawn stand_in(const std::vector<std::string> &args)
     spawn.exe = SPOKELET_STAND_IN;
     spawn.args = args;
     return spawn;
+}
+
+PictureRun run_for_picture(const Spawn &spawn, const std::string &path)
+{
+    PictureRun d;
+    d.run = run(spawn);
+    const bool left_file = exists(path);
+    if (left_file) {
+        d.picture = load_png(path);
+    }
+    std::ostringstream why;
+    if (d.run.status.exited_but_overran()) {
+        why << "the run of the program did not end: " << d.run.status;
+    } else if (d.run.status != 0) {
+        why << "the program did not draw the picture: " << d.run.status;
+        if (!d.run.err.empty()) {
+            std::string err = d.run.err;
+            if (err.back() == '\n') {
+                err.pop_back();
+            }
+            why << "; standard error: " << err;
+        }
+    } else if (!left_file) {
+        why << "the program exited with status 0 but left no file at " << path;
+    } else if (!d.picture.error.empty()) {
+        std::error_code ignored;
+        why << "the picture cannot be read as a PNG: " << d.picture.error << " ("
+            << std::filesystem::file_size(path, ignored) << " bytes at " << path << ")";
+    } else if (d.picture.width != canvas_size || d.picture.height != canvas_size) {
+        why << "the picture is " << d.picture.width << " \u00d7 " << d.picture.height
+            << " pixels, not " << canvas_size << " \u00d7 " << canvas_size;
+    }
+    d.unjudgeable = why.str();
+    return d;
 }
 
 }  // namespace spokelet_test

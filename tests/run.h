@@ -4,6 +4,8 @@
 #ifndef SPOKELET_TESTS_RUN_H
 #define SPOKELET_TESTS_RUN_H
 
+#include "image.h"
+
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -22,15 +24,15 @@ const char *program();
 struct ExitStatus {
     int code = -1;    // the status it exited with; -1 where it did not exit
     int signal = 0;   // the signal that ended it; 0 where none did
-    int overran = 0;  // the deadline, in seconds, at which the run was killed; 0 if none
+    int overran_seconds = 0;  // the deadline, in seconds, at which the run was killed; 0 if none
     // Where it overran after it had exited: what it started still held its
     // standard streams.
-    [[nodiscard]] bool exited_but_overran() const { return code >= 0 && overran > 0; }
+    [[nodiscard]] bool exited_but_overran() const { return code >= 0 && overran_seconds > 0; }
 };
 
 inline bool operator==(const ExitStatus &s, int code)
 {
-    return s.code == code && s.overran == 0;
+    return s.code == code && s.overran_seconds == 0;
 }
 inline bool operator!=(const ExitStatus &s, int code)
 {
@@ -45,9 +47,9 @@ struct Outcome {
 };
 
 // How long a run may take before it is killed.  A healthy run of the
-// program takes a few hundredths of a second, a quarter of a second under
-// the sanitizers and about three seconds under valgrind, on a fully loaded
-// machine; a program that takes longer than this hangs.
+// program takes a few hundredths of a second, and a quarter of a second
+// under the sanitizers, on a fully loaded machine; a program that takes
+// forty times as long hangs.
 constexpr int run_deadline_seconds = 10;
 
 using Env = std::vector<std::pair<std::string, std::string>>;
@@ -75,6 +77,20 @@ Outcome run_args(const std::vector<std::string> &args, const std::string &cwd = 
 // A run of the suite's stand-in for a broken program (stand_in.cpp), which
 // does the one thing its arguments name.
 Spawn stand_in(const std::vector<std::string> &args);
+
+// A run of a program that is to draw the wheel, and the file it left: how
+// the run ended, the picture it wrote, if any, and why that picture cannot
+// be judged, if it cannot: the program failed, or exited but left
+// something holding its streams, left no file or one that is no PNG, or
+// drew a canvas of another size.
+struct PictureRun {
+    Outcome run;
+    Image picture;
+    std::string unjudgeable;  // empty where the picture can be judged
+};
+
+// Runs a program that is to draw the wheel at path, and reads what it left.
+PictureRun run_for_picture(const Spawn &spawn, const std::string &path);
 
 }  // namespace spokelet_test
 

@@ -53,7 +53,7 @@ TEST(Run, KeepsWhatAHungProgramSaidAndLeavesNothingRunning)
     Spawn spawn = stand_in({"sleep", dir / "pid"});
     spawn.deadline_seconds = 3;
     const Outcome r = run(spawn);
-    EXPECT_EQ(r.status.overran, 3);
+    EXPECT_EQ(r.status.overran_seconds, 3);
     EXPECT_EQ(r.out, "started\n");
 #ifdef G_OS_UNIX
     EXPECT_EQ(r.status.signal, SIGKILL);

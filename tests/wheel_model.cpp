@@ -1,9 +1,11 @@
 #include "wheel_model.h"
 
 #include <cairo.h>
+#include <glib.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -164,7 +166,7 @@ Rgb pixel_at(cairo_surface_t *surface, int x, int y)
 // rasteriser has rounded to 8 bits.  A pixel that a word before it
 // reaches keeps of what lies beneath as much as the word leaves
 // uncovered.
-SpokeModel model_spoke(std::size_t word, std::vector<Rgb> &picture)
+SpokeModel model_spoke(std::size_t word, std::vector<Rgb> &picture, GChecksum *fingerprint)
 {
     SpokeModel spoke;
     const std::size_t pixels = static_cast<std::size_t>(canvas_size) * canvas_size;
@@ -183,6 +185,11 @@ SpokeModel model_spoke(std::size_t word, std::vector<Rgb> &picture)
             spoke.coverage[i] = (255.0 - ink.g) / 255.0;
             spoke.blue_coverage[i] = (255.0 - ink.b) / 255.0;
             const Rgb on_white = pixel_at(coloured, x, y);
+            const std::array<guchar, 6> levels = {
+                static_cast<guchar>(ink.r),      static_cast<guchar>(ink.g),
+                static_cast<guchar>(ink.b),      static_cast<guchar>(on_white.r),
+                static_cast<guchar>(on_white.g), static_cast<guchar>(on_white.b)};
+            g_checksum_update(fingerprint, levels.data(), levels.size());
             Rgb &c = picture[i];
             c.r = on_white.r - ((255.0 - c.r) * (1.0 - spoke.red_coverage[i]));
             c.g = on_white.g - ((255.0 - c.g) * (1.0 - spoke.coverage[i]));
@@ -216,9 +223,12 @@ WheelModel model_wheel()
     cairo_surface_destroy(probe);
 
     m.picture.assign(static_cast<std::size_t>(canvas_size) * canvas_size, Rgb{});
+    GChecksum *fingerprint = g_checksum_new(G_CHECKSUM_SHA256);
     for (std::size_t word = 0; word < word_count; word++) {
-        m.spokes.at(word) = model_spoke(word, m.picture);
+        m.spokes.at(word) = model_spoke(word, m.picture, fingerprint);
     }
+    m.fingerprint = g_checksum_get_string(fingerprint);
+    g_checksum_free(fingerprint);
     // Each word's ink as it shows in the wheel: what the words after it
     // leave uncovered.
     for (int y = 0; y < canvas_size; y++) {
