@@ -442,11 +442,8 @@ std::string reference_finding(const ReferenceComparison &comparison)
 }
 
 Judgement::Judgement(const Image &judged, const WheelModel &modelled, ReferenceChoice chosen)
-    : picture(judged),
-      model(modelled),
-      analysis(analyse(judged, modelled)),
-      model_comparison(compare_with_model(judged, modelled)),
-      reference(std::move(chosen))
+    : picture(judged), model(modelled), analysis(analyse(judged, modelled)),
+      model_comparison(compare_with_model(judged, modelled)), reference(std::move(chosen))
 {
     if (reference.use != ReferenceChoice::Use::judges) {
         return;
@@ -608,8 +605,8 @@ std::string keep_reference(const Judgement &j)
 {
     save_png(j.picture, j.reference.path);
     write_file(fingerprint_path(j.reference.path), j.model.fingerprint + "\n");
-    return "wrote the picture as the reference for " + j.reference.stack + ": " +
-           j.reference.path + ", and the model's fingerprint beside it; look at it before "
+    return "wrote the picture as the reference for " + j.reference.stack + ": " + j.reference.path +
+           ", and the model's fingerprint beside it; look at it before "
            "committing it";
 }
 

@@ -186,7 +186,7 @@ struct Verdict {
     std::vector<std::string> failures;  // of the picture as a whole, one line each
     std::array<std::vector<std::string>, word_count> spoke_failures;  // of each spoke
     std::vector<std::string> record;  // how close the picture came, for the record
-    std::string skipped;  // why the check cannot judge here; then it found nothing
+    std::string skipped;              // why the check cannot judge here; then it found nothing
     // Kept beside the picture, as difference_name, where the check fails.
     const Image *difference = nullptr;
     const char *difference_name = "";

@@ -22,8 +22,8 @@ const char *program();
 // overran, and prints as a phrase ("exit status 1", "killed by signal 6,
 // Aborted"), so that an assertion on it says what happened.
 struct ExitStatus {
-    int code = -1;    // the status it exited with; -1 where it did not exit
-    int signal = 0;   // the signal that ended it; 0 where none did
+    int code = -1;            // the status it exited with; -1 where it did not exit
+    int signal = 0;           // the signal that ended it; 0 where none did
     int overran_seconds = 0;  // the deadline, in seconds, at which the run was killed; 0 if none
     // Where it overran after it had exited: what it started still held its
     // standard streams.
