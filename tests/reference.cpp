@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -211,12 +212,10 @@ std::string reference_path(const std::string &stack)
 
 std::vector<std::string> references()
 {
+    const std::vector<std::string> all = entries(SPOKELET_REFERENCES);
     std::vector<std::string> names;
-    for (const std::string &name : entries(SPOKELET_REFERENCES)) {
-        if (g_str_has_suffix(name.c_str(), ".png")) {
-            names.push_back(name);
-        }
-    }
+    std::copy_if(all.begin(), all.end(), std::back_inserter(names),
+                 [](const std::string &name) { return g_str_has_suffix(name.c_str(), ".png"); });
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -2,6 +2,7 @@
 #ifndef SPOKELET_TESTS_REFERENCE_H
 #define SPOKELET_TESTS_REFERENCE_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ std::vector<std::string> references();
 // tests/reference/STACK.fingerprint: the reference judges only where the
 // model draws the wheel as it drew it then.
 struct ReferenceChoice {
-    enum class Use {
+    enum class Use : std::uint8_t {
         judges,         // kept for this very drawing
         none,           // no reference for this stack
         other_drawing,  // kept where the model drew the wheel otherwise
