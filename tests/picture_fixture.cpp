@@ -11,8 +11,8 @@
 namespace spokelet_test {
 
 std::unique_ptr<ScratchDir> Picture::dir_;
-PictureRun Picture::drawing_;
-const Image &Picture::image_ = Picture::drawing_.picture;
+PictureRun Picture::picture_run_;
+const Image &Picture::image_ = Picture::picture_run_.picture;
 WheelModel Picture::model_;
 std::unique_ptr<Judgement> Picture::judgement_;
 bool Picture::reported_ = false;
@@ -23,7 +23,7 @@ void Picture::SetUpTestSuite()
     dir_ = std::make_unique<ScratchDir>(output_root() + "/picture");
     Spawn spawn;
     spawn.args = {path()};
-    drawing_ = run_for_picture(spawn, path());
+    picture_run_ = run_for_picture(spawn, path());
     model_ = model_wheel();
     judgement_ = std::make_unique<Judgement>(image_, model_, choose_reference(model_.fingerprint));
     reported_ = false;
@@ -38,8 +38,8 @@ void Picture::TearDownTestSuite()
 
 void Picture::SetUp()
 {
-    if (!drawing_.unjudgeable.empty()) {
-        FAIL() << drawing_.unjudgeable;
+    if (!picture_run_.unjudgeable.empty()) {
+        FAIL() << picture_run_.unjudgeable;
     }
     ASSERT_GT(model_.spokes[0].ink.area, 100.0)
         << "Pango set the word in no font with ink (" << model_.font << ")";
@@ -55,7 +55,7 @@ void Picture::TearDown()
         reported_ = true;
         dir_->keep();
         const std::string report_path = *dir_ / "report.png";
-        save_report(make_report(image_, model_, judgement_->reference, drawing_.unjudgeable),
+        save_report(make_report(image_, model_, judgement_->reference, picture_run_.unjudgeable),
                     model_, report_path);
         std::cout << "[  REPORT  ] the picture, its model and where they differ:\n"
                   << report_path << "\n";

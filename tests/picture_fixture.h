@@ -34,7 +34,7 @@ protected:
     static const Judgement &judgement() { return *judgement_; }
 
     static std::unique_ptr<ScratchDir> dir_;
-    static PictureRun drawing_;
+    static PictureRun picture_run_;
     static const Image &image_;
     static WheelModel model_;
     static std::unique_ptr<Judgement> judgement_;
