@@ -463,12 +463,6 @@ Judgement::Judgement(const Image &judged, const WheelModel &modelled, ReferenceC
     }
 }
 
-bool Verdict::passes() const
-{
-    return failures.empty() && std::all_of(spoke_failures.begin(), spoke_failures.end(),
-                                           [](const auto &lines) { return lines.empty(); });
-}
-
 namespace {
 
 Verdict found(const Tally &t, std::string (*finding)(const Tally &))

@@ -190,8 +190,6 @@ struct Verdict {
     // Kept beside the picture, as difference_name, where the check fails.
     const Image *difference = nullptr;
     const char *difference_name = "";
-
-    [[nodiscard]] bool passes() const;
 };
 
 // One check of the picture: the picture test Picture.NAME asserts that it
