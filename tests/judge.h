@@ -195,8 +195,8 @@ struct Verdict {
 // One check of the picture: the picture test Picture.NAME asserts that it
 // passes, and a report lists what it finds.
 struct PictureCheck {
-    const char *name;
-    Verdict (*judge)(const Judgement &);
+    const char *name = "";
+    Verdict (*judge)(const Judgement &) = nullptr;
     // Where set: writes what the check judges by, from this picture, when a
     // rebaseline is asked for (SPOKELET_REBASELINE=1), and says what it wrote.
     std::string (*keep)(const Judgement &) = nullptr;

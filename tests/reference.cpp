@@ -133,7 +133,7 @@ std::vector<std::string> rendering_options(PangoFont *font, FcPattern *pattern)
 // Pango before 1.48 has no call for it, only the field.
 FcPattern *font_pattern(PangoFont *font)
 {
-#if PANGO_VERSION_CHECK(1, 48, 0)
+#if PANGO_VERSION_MAJOR > 1 || (PANGO_VERSION_MAJOR == 1 && PANGO_VERSION_MINOR >= 48)
     return pango_fc_font_get_pattern(PANGO_FC_FONT(font));
 #else
     return PANGO_FC_FONT(font)->font_pattern;
