@@ -1,8 +1,7 @@
 #include "judge.h"
 
 #include "files.h"
-
-#include <glib.h>
+#include "switches.h"
 
 #include <algorithm>
 #include <ostream>
@@ -170,9 +169,9 @@ bool solid(const SpokeModel &spoke, int x, int y)
 // pixel's green and red say how much of each word's colour it holds: each
 // word has no green and the background has no other colour, so
 // 1 - g/255 is the total coverage and (r - g)/255 weighs the two reds.
-Analysis analyse(const Image &image, const WheelModel &m)
+InkAttribution attribute_ink(const Image &image, const WheelModel &m)
 {
-    Analysis a;
+    InkAttribution a;
     for (int y = 0; y < image.height; y++) {
         for (int x = 0; x < image.width; x++) {
             const Pixel &p = image.at(x, y);
@@ -327,7 +326,7 @@ std::string colour_finding(const Tally &colour, std::size_t word)
     return finding("colour", colour, detail.str());
 }
 
-std::vector<std::string> opposite_word_failures(const Analysis &a)
+std::vector<std::string> opposite_word_failures(const InkAttribution &a)
 {
     std::vector<std::string> failures;
     for (std::size_t word = 0; word < 5; word++) {
@@ -441,8 +440,14 @@ std::string reference_finding(const ReferenceComparison &comparison)
     return finding("reference", comparison.off, detail.str());
 }
 
-Judgement::Judgement(const Image &judged, const WheelModel &modelled, ReferenceChoice chosen)
-    : picture(judged), model(modelled), analysis(analyse(judged, modelled)),
+bool Verdict::passes() const
+{
+    return failures.empty() && std::all_of(spoke_failures.begin(), spoke_failures.end(),
+                                           [](const auto &lines) { return lines.empty(); });
+}
+
+Evidence::Evidence(const Image &judged, const WheelModel &modelled, ReferenceChoice chosen)
+    : picture(judged), model(modelled), ink(attribute_ink(judged, modelled)),
       model_comparison(compare_with_model(judged, modelled)), reference(std::move(chosen))
 {
     if (reference.use != ReferenceChoice::Use::judges) {
@@ -474,12 +479,12 @@ Verdict found(const Tally &t, std::string (*finding)(const Tally &))
     return v;
 }
 
-Verdict fully_opaque(const Judgement &j)
+Verdict fully_opaque(const Evidence &j)
 {
     return found(translucent_pixels(j.picture), translucent_finding);
 }
 
-Verdict on_the_palette(const Judgement &j)
+Verdict on_the_palette(const Evidence &j)
 {
     return found(off_palette_pixels(j.picture, j.model), off_palette_finding);
 }
@@ -488,7 +493,7 @@ Verdict on_the_palette(const Judgement &j)
 // rasteriser draws it here, in its word's colour, so the picture matches
 // it to the rounding where words meet, on any stack, with a reference or
 // none.
-Verdict like_the_model(const Judgement &j)
+Verdict like_the_model(const Evidence &j)
 {
     const ModelComparison &c = j.model_comparison;
     Verdict v;
@@ -513,24 +518,24 @@ Verdict like_the_model(const Judgement &j)
 // Outside the ten words' glyphs, as the model places them, the canvas is
 // white: the middle, the corners, between the spokes and beyond each
 // word's top.
-Verdict ink_only_in_the_glyphs(const Judgement &j)
+Verdict ink_only_in_the_glyphs(const Evidence &j)
 {
     Verdict v;
-    if (j.analysis.stray.off > 0) {
-        v.failures.push_back(stray_finding(j.analysis.stray));
+    if (j.ink.stray.off > 0) {
+        v.failures.push_back(stray_finding(j.ink.stray));
     }
-    if (j.analysis.crowded.off > 0) {
-        v.failures.push_back(crowded_finding(j.analysis.crowded));
+    if (j.ink.crowded.off > 0) {
+        v.failures.push_back(crowded_finding(j.ink.crowded));
     }
     return v;
 }
 
-Verdict each_spoke(const Judgement &j)
+Verdict each_spoke(const Evidence &j)
 {
     Verdict v;
     std::vector<std::pair<const char *, double>> worst;
     for (std::size_t word = 0; word < word_count; word++) {
-        const Spoke &s = j.analysis.spokes.at(word);
+        const Spoke &s = j.ink.spokes.at(word);
         v.spoke_failures.at(word) = spoke_failures(s, word, j.model.spokes.at(word));
         if (s.ink.area <= 0.0) {
             continue;
@@ -550,10 +555,10 @@ Verdict each_spoke(const Judgement &j)
     return v;
 }
 
-Verdict opposite_words(const Judgement &j)
+Verdict opposite_words(const Evidence &j)
 {
     Verdict v;
-    v.failures = opposite_word_failures(j.analysis);
+    v.failures = opposite_word_failures(j.ink);
     return v;
 }
 
@@ -563,16 +568,15 @@ Verdict opposite_words(const Judgement &j)
 // the wheel otherwise judges nothing here; where one is required
 // (SPOKELET_REFERENCE_REQUIRED=1), as it is where the picture is known to
 // be the reference's, that fails.
-Verdict like_the_reference(const Judgement &j)
+Verdict like_the_reference(const Evidence &j)
 {
     Verdict v;
     const ReferenceChoice &r = j.reference;
     v.record.push_back("[  STACK   ] " + r.stack);
     const std::string why_not = r.why_not(j.model.fingerprint);
-    const char *required = g_getenv("SPOKELET_REFERENCE_REQUIRED");
     if (r.use == ReferenceChoice::Use::no_fingerprint ||
-        (r.use == ReferenceChoice::Use::other_drawing && required != nullptr &&
-         std::string(required) == "1")) {
+        (r.use == ReferenceChoice::Use::other_drawing &&
+         switched_on("SPOKELET_REFERENCE_REQUIRED"))) {
         v.failures.push_back(why_not);
         return v;
     }
@@ -595,7 +599,7 @@ Verdict like_the_reference(const Judgement &j)
     return v;
 }
 
-std::string keep_reference(const Judgement &j)
+std::string rebaseline_reference(const Evidence &j)
 {
     save_png(j.picture, j.reference.path);
     write_file(fingerprint_path(j.reference.path), j.model.fingerprint + "\n");
@@ -615,7 +619,7 @@ const std::vector<PictureCheck> &picture_checks()
         {"InkLiesOnlyWhereTheWordsGlyphsBelong", ink_only_in_the_glyphs},
         {"EachSpokeIsTheWordInItsOwnColourAndPlace", each_spoke},
         {"OppositeWordsSwapRedAndBlue", opposite_words},
-        {"MatchesTheReferenceImageOfItsRenderingStack", like_the_reference, keep_reference},
+        {"MatchesTheReferenceImageOfItsRenderingStack", like_the_reference, rebaseline_reference},
     };
     return checks;
 }

@@ -106,15 +106,16 @@ struct Spoke {
     double red_sum = 0.0, blue_sum = 0.0;
 };
 
-struct Analysis {
+struct InkAttribution {
     std::array<Spoke, word_count> spokes;
     Tally stray;    // ink where no word's glyphs put any
     Tally crowded;  // ink where more than two words' glyphs meet
 };
 
+// What of the picture's ink is each word's, and what is no word's.
 // Splits the picture's ink among the words whose modelled glyphs reach it;
 // ink outside the canvas, in a picture larger than the canvas, is stray.
-Analysis analyse(const Image &image, const WheelModel &m);
+InkAttribution attribute_ink(const Image &image, const WheelModel &m);
 
 // What the picture fails, one line each, as the tests and the report say
 // it: what is wrong, how many pixels, by how much at worst, and where first.
@@ -127,7 +128,7 @@ constexpr const char *no_ink_finding = "no ink where the word belongs";
 
 // Words i and i + 5 have each other's red and blue: a line for each pair
 // that does not.
-std::vector<std::string> opposite_word_failures(const Analysis &a);
+std::vector<std::string> opposite_word_failures(const InkAttribution &a);
 
 // One measure of a spoke, beside what the model says it must be.
 struct Measure {
@@ -167,12 +168,12 @@ std::string reference_finding(const ReferenceComparison &comparison);
 
 // What the checks of a picture read: the picture, the model, and what is
 // worked out from the two once for all of them.
-struct Judgement {
-    Judgement(const Image &judged, const WheelModel &modelled, ReferenceChoice chosen);
+struct Evidence {
+    Evidence(const Image &judged, const WheelModel &modelled, ReferenceChoice chosen);
 
     const Image &picture;
     const WheelModel &model;
-    Analysis analysis;
+    InkAttribution ink;
     ModelComparison model_comparison;
     ReferenceChoice reference;
     Image reference_picture;  // where the reference judges this picture
@@ -190,16 +191,21 @@ struct Verdict {
     // Kept beside the picture, as difference_name, where the check fails.
     const Image *difference = nullptr;
     const char *difference_name = "";
+
+    // Whether the check found nothing wrong; a skipped check found nothing.
+    [[nodiscard]] bool passes() const;
 };
 
 // One check of the picture: the picture test Picture.NAME asserts that it
-// passes, and a report lists what it finds.
+// passes, and a report names it, says whether it passed and lists what it
+// finds.  The list of checks is picture_checks(), in judge.cpp.
 struct PictureCheck {
     const char *name = "";
-    Verdict (*judge)(const Judgement &) = nullptr;
+    Verdict (*judge)(const Evidence &) = nullptr;
     // Where set: writes what the check judges by, from this picture, when a
-    // rebaseline is asked for (SPOKELET_REBASELINE=1), and says what it wrote.
-    std::string (*keep)(const Judgement &) = nullptr;
+    // rebaseline is asked for (SPOKELET_REBASELINE=1) and every other check
+    // passes, and says what it wrote.
+    std::string (*rebaseline)(const Evidence &) = nullptr;
 };
 
 const std::vector<PictureCheck> &picture_checks();

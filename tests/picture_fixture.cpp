@@ -3,8 +3,7 @@
 #include "font_settings.h"
 #include "reference.h"
 #include "report.h"
-
-#include <glib.h>
+#include "switches.h"
 
 #include <iostream>
 
@@ -14,7 +13,7 @@ std::unique_ptr<ScratchDir> Picture::dir_;
 PictureRun Picture::picture_run_;
 const Image &Picture::image_ = Picture::picture_run_.picture;
 WheelModel Picture::model_;
-std::unique_ptr<Judgement> Picture::judgement_;
+std::unique_ptr<Evidence> Picture::evidence_;
 bool Picture::reported_ = false;
 
 void Picture::SetUpTestSuite()
@@ -25,14 +24,14 @@ void Picture::SetUpTestSuite()
     spawn.args = {path()};
     picture_run_ = run_for_picture(spawn, path());
     model_ = model_wheel();
-    judgement_ = std::make_unique<Judgement>(image_, model_, choose_reference(model_.fingerprint));
+    evidence_ = std::make_unique<Evidence>(image_, model_, choose_reference(model_.fingerprint));
     reported_ = false;
     std::cout << "[   FONT   ] Sans Bold 27 is " << model_.font << "\n";
 }
 
 void Picture::TearDownTestSuite()
 {
-    judgement_.reset();
+    evidence_.reset();
     dir_.reset();
 }
 
@@ -47,15 +46,13 @@ void Picture::SetUp()
 
 void Picture::TearDown()
 {
-    const char *asked = g_getenv("SPOKELET_REPORT");
-    const bool requested = asked != nullptr && std::string(asked) == "1";
-    if ((HasFailure() || requested) && !reported_) {
+    if ((HasFailure() || switched_on("SPOKELET_REPORT")) && !reported_) {
         // Each test process writes a complete report of its own: every
         // check of the picture, whichever test failed.
         reported_ = true;
         dir_->keep();
         const std::string report_path = *dir_ / "report.png";
-        save_report(make_report(image_, model_, judgement_->reference, picture_run_.unjudgeable),
+        save_report(make_report(image_, model_, evidence_->reference, picture_run_.unjudgeable),
                     model_, report_path);
         std::cout << "[  REPORT  ] the picture, its model and where they differ:\n"
                   << report_path << "\n";

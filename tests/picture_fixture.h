@@ -31,13 +31,13 @@ protected:
 
     static std::string path() { return *dir_ / "wheel.png"; }
     // The picture, the model and the reference, for the checks.
-    static const Judgement &judgement() { return *judgement_; }
+    static const Evidence &evidence() { return *evidence_; }
 
     static std::unique_ptr<ScratchDir> dir_;
     static PictureRun picture_run_;
     static const Image &image_;
     static WheelModel model_;
-    static std::unique_ptr<Judgement> judgement_;
+    static std::unique_ptr<Evidence> evidence_;
     static bool reported_;
 };
 

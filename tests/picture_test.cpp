@@ -10,16 +10,17 @@
 // is, how it is spread and slanted.  The tolerances are the same whatever
 // the font.
 //
-// Each check of the list that the report reads too (judge.h) is a test
-// here, Picture.NAME.
+// Each check of the list that the report reads too (picture_checks() in
+// judge.cpp) is a test here, Picture.NAME, and the suite Picture holds
+// nothing else.
 
 #include "files.h"
 #include "image.h"
 #include "judge.h"
 #include "picture_fixture.h"
+#include "switches.h"
 #include "wheel_model.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -35,11 +36,11 @@ public:
 
     void TestBody() override
     {
-        const char *rebaseline = g_getenv("SPOKELET_REBASELINE");
-        if (check_.keep != nullptr && rebaseline != nullptr && *rebaseline != '\0') {
-            GTEST_SKIP() << check_.keep(judgement());
+        if (check_.rebaseline != nullptr && switched_on("SPOKELET_REBASELINE")) {
+            rebaseline();
+            return;
         }
-        const Verdict v = check_.judge(judgement());
+        const Verdict v = check_.judge(evidence());
         for (const std::string &line : v.record) {
             std::cout << line << "\n";
         }
@@ -61,6 +62,19 @@ public:
     }
 
 private:
+    // Writes what the check judges by from this picture, once every other
+    // check has passed it.
+    void rebaseline()
+    {
+        for (const PictureCheck &other : picture_checks()) {
+            if (other.rebaseline == nullptr && !other.judge(evidence()).passes()) {
+                FAIL() << "nothing written for the rebaseline: the picture fails Picture."
+                       << other.name;
+            }
+        }
+        GTEST_SKIP() << check_.rebaseline(evidence());
+    }
+
     const PictureCheck &check_;
 };
 

@@ -177,12 +177,18 @@ Report make_report(const Image &picture, const WheelModel &model, const Referenc
     }
     r.reference_unused = reference.why_not(model.fingerprint);
     if (picture.width != canvas_size || picture.height != canvas_size) {
+        for (const PictureCheck &check : picture_checks()) {
+            r.checks.push_back({check.name, "not run: the picture is not of the canvas's size"});
+        }
         return r;
     }
 
-    const Judgement j(picture, model, reference);
+    const Evidence j(picture, model, reference);
     for (const PictureCheck &check : picture_checks()) {
         const Verdict v = check.judge(j);
+        r.checks.push_back({check.name, !v.skipped.empty() ? "skipped: " + v.skipped
+                                        : v.passes()       ? "passed"
+                                                           : "failed"});
         r.picture_failures.insert(r.picture_failures.end(), v.failures.begin(), v.failures.end());
         for (std::size_t word = 0; word < word_count; word++) {
             const std::vector<std::string> &lines = v.spoke_failures.at(word);
@@ -275,9 +281,14 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
             reference += ", not compared";
         }
     }
-    const std::string title = "<b>spokelet: the picture beside its model</b>\nSans Bold 27 is " +
-                              escaped(report.font) + "\nrendering stack: " + escaped(report.stack) +
-                              "\nreference: " + reference;
+    std::string title = "<b>spokelet: the picture beside its model</b>\nSans Bold 27 is " +
+                        escaped(report.font) + "\nrendering stack: " + escaped(report.stack) +
+                        "\nreference: " + reference + "\nchecks:";
+    const char *separator = " ";
+    for (const CheckResult &check : report.checks) {
+        title += separator + escaped(check.name) + " <b>" + escaped(check.outcome) + "</b>";
+        separator = " \u00b7 ";
+    }
     std::string findings;
     for (const std::string &line : report.picture_failures) {
         findings += "\u2022 " + escaped(line) + "\n";
@@ -292,7 +303,7 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
         findings += "\n";
     }
     if (findings.empty()) {
-        findings = "Every check passes.";
+        findings = "No check found anything wrong.";
     } else if (findings.back() == '\n') {
         findings.pop_back();
     }

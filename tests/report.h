@@ -2,8 +2,8 @@
 // judged, the wheel as the model says it must look on this machine, the
 // two overlaid with each failing spoke outlined and numbered, and the
 // differences from the model, and the reference with its difference where
-// there is one; above them, the face,
-// the rendering stack and what each spoke failed.
+// there is one; above them, the face, the rendering stack, each check with
+// whether it passed, and what the picture and each spoke failed.
 #ifndef SPOKELET_TESTS_REPORT_H
 #define SPOKELET_TESTS_REPORT_H
 
@@ -18,9 +18,18 @@
 
 namespace spokelet_test {
 
+// What a check made of the picture, as the report names it.
+struct CheckResult {
+    std::string name;     // the check's, as in the test Picture.NAME
+    std::string outcome;  // "passed", "failed", "skipped: WHY" or "not run: WHY"
+};
+
 struct Report {
     std::string font;   // the font Pango loaded for the words
     std::string stack;  // the rendering stack (rendering_stack())
+    // Each check of picture_checks(), in its order, and what it made of the
+    // picture.
+    std::vector<CheckResult> checks;
     // What the picture as a whole fails, one line each; first, where there
     // is one, why the picture cannot be judged at all.
     std::vector<std::string> picture_failures;

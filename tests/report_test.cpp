@@ -45,10 +45,33 @@ ReferenceChoice no_reference()
     if (r.failed_spokes().empty() && r.picture_failures.empty()) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "the program's own picture fails the checks";
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "the program's own picture fails the checks, so no fault made from it can show "
+               "the report; it fails:";
+    for (const CheckResult &check : r.checks) {
+        if (check.outcome == "failed") {
+            failure << " Picture." << check.name;
+        }
+    }
+    return failure;
 }
 
-TEST_F(Picture, ReportOfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
+// What the report says a check made of the picture.
+std::string outcome(const Report &r, const std::string &check)
+{
+    for (const CheckResult &c : r.checks) {
+        if (c.name == check) {
+            return c.outcome;
+        }
+    }
+    return "not in the report";
+}
+
+// The report's tests use the program's picture as the picture tests do,
+// in a suite of their own.
+class FailureReport : public Picture {};
+
+TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
 {
     ASSERT_TRUE(own_picture_passes(image_, model_));
 
@@ -60,6 +83,16 @@ TEST_F(Picture, ReportOfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
         }
     }
     const Report r = make_report(shifted, model_, no_reference());
+    // It names every check, in the list's order, with what it made of the
+    // picture: the shift keeps the picture opaque, and moves every word.
+    ASSERT_EQ(r.checks.size(), picture_checks().size());
+    for (std::size_t i = 0; i < r.checks.size(); i++) {
+        EXPECT_EQ(r.checks[i].name, picture_checks()[i].name);
+    }
+    EXPECT_EQ(outcome(r, "IsFullyOpaque"), "passed");
+    EXPECT_EQ(outcome(r, "MatchesTheModelPixelByPixel"), "failed");
+    EXPECT_EQ(outcome(r, "EachSpokeIsTheWordInItsOwnColourAndPlace"), "failed");
+    EXPECT_EQ(outcome(r, "MatchesTheReferenceImageOfItsRenderingStack").rfind("skipped: ", 0), 0U);
     std::vector<std::size_t> all(word_count);
     for (std::size_t word = 0; word < word_count; word++) {
         all[word] = word;
@@ -104,7 +137,7 @@ TEST_F(Picture, ReportOfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
     EXPECT_GE(written.width, 3 * report_zoom * canvas_size) << "three panels side by side";
 }
 
-TEST_F(Picture, ReportOfOneSpokeRecolouredMarksThatSpokeAlone)
+TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
 {
     ASSERT_TRUE(own_picture_passes(image_, model_));
 
@@ -230,7 +263,7 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
         // pixels that one picture has and the other lacks.
         EXPECT_EQ(translucent_pixels(d.picture).off, 0);
         EXPECT_EQ(off_palette_pixels(d.picture, model).off, 0);
-        const Analysis a = analyse(d.picture, model);
+        const InkAttribution a = attribute_ink(d.picture, model);
         EXPECT_EQ(a.stray.off + a.crowded.off, 0);
         const long overlap =
             static_cast<long>(std::min(c.width, canvas_size)) * std::min(c.height, canvas_size);
@@ -252,6 +285,12 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
         // there is one and the model, and overlays the two only where the
         // picture is of the canvas's size.
         const Report r = make_report(d.picture, model, no_reference(), d.unjudgeable);
+        // Every check is named; none is run on a picture of another size.
+        ASSERT_EQ(r.checks.size(), picture_checks().size());
+        const bool canvas_sized = c.width == canvas_size && c.height == canvas_size;
+        for (const CheckResult &check : r.checks) {
+            EXPECT_EQ(check.outcome.rfind("not run: ", 0) == 0, !canvas_sized) << check.name;
+        }
         ASSERT_FALSE(r.picture_failures.empty());
         EXPECT_EQ(r.picture_failures.front(), d.unjudgeable);
         EXPECT_EQ(r.overlaid(), c.width == canvas_size && c.height == canvas_size);

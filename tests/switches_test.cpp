@@ -1,0 +1,47 @@
+// The suite's switches: on for 1 alone, off for 0, empty or unset, and any
+// other value refused rather than taken for either.
+
+#include "switches.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace spokelet_test;
+
+namespace {
+
+TEST(Switches, AreOnForOneAloneOffForZeroOrNothingAndRefuseTheRest)
+{
+    const char *name = "SPOKELET_REPORT";
+    struct Case {
+        const char *value;  // nullptr: unset
+        bool on;
+    };
+    for (const Case c :
+         {Case{"1", true}, Case{"0", false}, Case{"", false}, Case{nullptr, false}}) {
+        SCOPED_TRACE(c.value == nullptr ? "unset" : c.value);
+        if (c.value == nullptr) {
+            g_unsetenv(name);
+        } else {
+            g_setenv(name, c.value, TRUE);
+        }
+        EXPECT_EQ(switched_on(name), c.on);
+    }
+    for (const char *refused : {"yes", "true", "on", "01", " 1", "2"}) {
+        SCOPED_TRACE(refused);
+        g_setenv(name, refused, TRUE);
+        try {
+            switched_on(name);
+            ADD_FAILURE() << "taken as on or off";
+        } catch (const std::invalid_argument &e) {
+            EXPECT_EQ(std::string(e.what()), std::string("SPOKELET_REPORT is '") + refused +
+                                                 "': it is on for 1 alone, and off where it is "
+                                                 "0, empty or unset");
+        }
+    }
+    g_unsetenv(name);
+}
+
+}  // namespace
