@@ -85,14 +85,19 @@ TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
     const Report r = make_report(shifted, model_, no_reference());
     // It names every check, in the list's order, with what it made of the
     // picture: the shift keeps the picture opaque, and moves every word.
+    // Without a reference, a check that judges by what the tree keeps is
+    // skipped.
     ASSERT_EQ(r.checks.size(), picture_checks().size());
     for (std::size_t i = 0; i < r.checks.size(); i++) {
-        EXPECT_EQ(r.checks[i].name, picture_checks()[i].name);
+        const PictureCheck &check = picture_checks()[i];
+        EXPECT_EQ(r.checks[i].name, check.name);
+        if (check.rebaseline != nullptr) {
+            EXPECT_EQ(r.checks[i].outcome.rfind("skipped: ", 0), 0U) << check.name;
+        }
     }
     EXPECT_EQ(outcome(r, "IsFullyOpaque"), "passed");
     EXPECT_EQ(outcome(r, "MatchesTheModelPixelByPixel"), "failed");
     EXPECT_EQ(outcome(r, "EachSpokeIsTheWordInItsOwnColourAndPlace"), "failed");
-    EXPECT_EQ(outcome(r, "MatchesTheReferenceImageOfItsRenderingStack").rfind("skipped: ", 0), 0U);
     std::vector<std::size_t> all(word_count);
     for (std::size_t word = 0; word < word_count; word++) {
         all[word] = word;
