@@ -64,7 +64,7 @@ public:
 private:
     // Writes what the check judges by from this picture, once every other
     // check has passed it.
-    void rebaseline()
+    void rebaseline() const
     {
         for (const PictureCheck &other : picture_checks()) {
             if (other.rebaseline == nullptr && !other.judge(evidence()).passes()) {

@@ -59,12 +59,9 @@ ReferenceChoice no_reference()
 // What the report says a check made of the picture.
 std::string outcome(const Report &r, const std::string &check)
 {
-    for (const CheckResult &c : r.checks) {
-        if (c.name == check) {
-            return c.outcome;
-        }
-    }
-    return "not in the report";
+    const auto found = std::find_if(r.checks.begin(), r.checks.end(),
+                                    [&check](const CheckResult &c) { return c.name == check; });
+    return found == r.checks.end() ? "not in the report" : found->outcome;
 }
 
 // The report's tests use the program's picture as the picture tests do,
