@@ -141,6 +141,15 @@ std::string swatch(const Colour &c, const std::string &what)
     return std::string("<span foreground=\"") + hex + "\">\u25a0</span> " + what;
 }
 
+// What a check made of the picture, as a report says it.
+std::string outcome(const Verdict &v)
+{
+    if (!v.skipped.empty()) {
+        return "skipped: " + v.skipped;
+    }
+    return v.passes() ? "passed" : "failed";
+}
+
 }  // namespace
 
 std::vector<std::size_t> Report::failed_spokes() const
@@ -186,9 +195,7 @@ Report make_report(const Image &picture, const WheelModel &model, const Referenc
     const Evidence j(picture, model, reference);
     for (const PictureCheck &check : picture_checks()) {
         const Verdict v = check.judge(j);
-        r.checks.push_back({check.name, !v.skipped.empty() ? "skipped: " + v.skipped
-                                        : v.passes()       ? "passed"
-                                                           : "failed"});
+        r.checks.push_back({check.name, outcome(v)});
         r.picture_failures.insert(r.picture_failures.end(), v.failures.begin(), v.failures.end());
         for (std::size_t word = 0; word < word_count; word++) {
             const std::vector<std::string> &lines = v.spoke_failures.at(word);
