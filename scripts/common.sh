@@ -1,0 +1,68 @@
+# shellcheck shell=bash
+# What every script of the project needs, sourced before it changes
+# folder:
+#
+#   root            the project's folder
+#   build           the build folder: $SPOKELET_BUILD_DIR, a relative one
+#                   taken from the folder the script was started in, or
+#                   root/build; always an absolute path
+#   jobs            how many jobs to run at once: the processors there are
+#   fail MESSAGE    says "SCRIPT: MESSAGE" on standard error and exits 1
+#   suite BUILD [CTEST ARGUMENT...]
+#                   the test suite of BUILD, through ctest; a run that
+#                   finds no test fails, a filter that matches none too,
+#                   and a switch's refused value stops it first, in a line
+#   project_files   the tree's own files, relative to root, each ended by
+#                   a NUL: in a git checkout those git tracks and the new
+#                   ones it does not ignore; elsewhere, as in an unpacked
+#                   archive, every file but those that .gitignore names
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${SPOKELET_BUILD_DIR:-$root/build}"
+[[ "$build" == /* ]] || build="$PWD/$build"
+jobs="$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)"
+
+fail() {
+    echo "${0##*/}: $*" >&2
+    exit 1
+}
+
+# From the build folder: a ctest older than CMake 3.20 takes no
+# --test-dir, and would look for tests in the folder it was started in.
+suite() {
+    local dir="$1"
+    shift
+    (cd "$dir" && { [ ! -x tests/spokelet_tests ] || tests/spokelet_tests --switches; } &&
+        ctest --output-on-failure --no-tests=error --parallel "$jobs" "$@")
+}
+
+project_files() {
+    if [ -e "$root/.git" ] && command -v git >/dev/null 2>&1; then
+        git -C "$root" ls-files -z --cached --others --exclude-standard
+        return
+    fi
+    # .gitignore's patterns as find's: "/NAME" at the top of the tree only,
+    # "NAME" anywhere, and "NAME/" a folder alone.
+    local pattern ignored=(-name .git)
+    while IFS= read -r pattern; do
+        case "$pattern" in
+            "" | "#"*) continue ;;
+            "!"*) fail "cannot list a tree whose .gitignore re-includes $pattern" ;;
+        esac
+        local kind=()
+        if [[ "$pattern" == */ ]]; then
+            kind=(-type d)
+            pattern="${pattern%/}"
+        fi
+        if [[ "$pattern" == /* ]]; then
+            ignored+=(-o \( -path "./${pattern#/}" ${kind[@]+"${kind[@]}"} \))
+        else
+            ignored+=(-o \( -name "$pattern" ${kind[@]+"${kind[@]}"} \))
+        fi
+    done < <(cat "$root/.gitignore" 2>/dev/null || true)
+    local path
+    (cd "$root" && find . \( "${ignored[@]}" \) -prune -o ! -type d -print0) |
+        while IFS= read -r -d '' path; do
+            printf '%s\0' "${path#./}"
+        done
+}
