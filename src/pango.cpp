@@ -32,9 +32,12 @@ void print_unconverted(const gchar *message)
 // centre.
 void draw_text(cairo_t *cr)
 {
-    const double pi = 3.141592653589793;
+    constexpr double pi = 3.141592653589793;
+    constexpr double centre = 150.0;  // the wheel's centre, on both axes
+    constexpr double radius = 150.0;  // from the centre to the top of each word's box
+    constexpr int words = 10;
 
-    cairo_translate(cr, 150.0, 150.0);
+    cairo_translate(cr, centre, centre);
 
     PangoLayout *layout = pango_cairo_create_layout(cr);
     pango_layout_set_text(layout, "Text", -1);
@@ -42,8 +45,8 @@ void draw_text(cairo_t *cr)
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
 
-    for (int i = 0; i < 10; i++) {
-        const double angle = i * 360.0 / 10.0;
+    for (int i = 0; i < words; i++) {
+        const double angle = i * 360.0 / words;
 
         cairo_save(cr);
 
@@ -60,7 +63,7 @@ void draw_text(cairo_t *cr)
         pango_layout_get_size(layout, &width, nullptr);
 
         // Centred on the ray, the top of the layout box on the wheel's rim.
-        cairo_move_to(cr, -(static_cast<double>(width) / PANGO_SCALE) / 2.0, -150.0);
+        cairo_move_to(cr, -(static_cast<double>(width) / PANGO_SCALE) / 2.0, -radius);
         pango_cairo_show_layout(cr, layout);
 
         cairo_restore(cr);
@@ -87,7 +90,9 @@ int main(int argc, char *argv[])
     // Canvas: opaque white.  A failure in any of these calls, or in the
     // drawing, stays in the drawing context (one made on a failed canvas
     // fails too), not in the canvas: its status is taken before it goes.
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 300);
+    constexpr int canvas_size = 300;  // its width and its height
+    cairo_surface_t *surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, canvas_size, canvas_size);
     cairo_t *cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     cairo_paint(cr);
