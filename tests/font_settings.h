@@ -2,16 +2,20 @@
 #ifndef SPOKELET_TESTS_FONT_SETTINGS_H
 #define SPOKELET_TESTS_FONT_SETTINGS_H
 
-#include "run.h"
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace spokelet_test {
 
+// Variables of an environment, by name and value.
+using Env = std::vector<std::pair<std::string, std::string>>;
+
 // The font settings the suite draws and measures under, so that what is
 // judged does not depend on a person's own fontconfig files or on how this
-// machine's administrator set rendering up: the system's fonts and rules,
-// with greyscale antialiasing and slight hinting, as Debian has them by
-// default.  Empty where the caller chose a configuration by setting
-// FONTCONFIG_FILE: that choice stands.
+// machine's administrator set rendering up (docs/testing.md).  Empty where
+// the caller chose a configuration by setting FONTCONFIG_FILE: that choice
+// stands.
 const Env &font_settings();
 
 // Puts font_settings() into this process's environment; to be called

@@ -3,6 +3,8 @@
 #ifndef SPOKELET_TESTS_IMAGE_H
 #define SPOKELET_TESTS_IMAGE_H
 
+#include "handles.h"
+
 #include <cairo.h>
 
 #include <cstddef>
@@ -38,9 +40,11 @@ struct Image {
 // Read a PNG with cairo's own reader, whatever its size and pixel format.
 Image load_png(const std::string &path);
 
-// An opaque image as a cairo image surface (RGB24), to be destroyed by the
-// caller.
-cairo_surface_t *image_surface(const Image &image);
+// The pixels of a cairo image surface in the ARGB32 format.
+Image image_of(cairo_surface_t *argb32);
+
+// An opaque image as a cairo image surface (RGB24).
+Surface image_surface(const Image &image);
 
 // Write an opaque image as a PNG with cairo's own writer.
 void save_png(const Image &image, const std::string &path);

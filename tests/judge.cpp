@@ -4,11 +4,40 @@
 #include "switches.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <ostream>
 #include <sstream>
 #include <utility>
 
 namespace spokelet_test {
+
+namespace {
+
+// Colour components may differ from the exact value by one level of 255:
+// cairo stores colours at 16 bits and the PNG holds 8.
+constexpr double colour_tolerance = 1.0;
+
+// Another patch release of a library may move an edge pixel by a few
+// levels; another glyph, place or word changes hundreds of pixels by far
+// more.
+constexpr int reference_pixel_tolerance = 8;
+constexpr long reference_pixels_allowed = 20;
+
+constexpr const char *no_ink_finding = "no ink where the word belongs";
+
+// One measure of a spoke, beside what the model says it must be.
+struct Measure {
+    const char *what;
+    double expected;
+    double actual;
+    double tolerance;
+    const char *why;
+
+    [[nodiscard]] bool passes() const { return std::abs(actual - expected) <= tolerance; }
+};
+
+}  // namespace
 
 void Tally::add(int x, int y, double by, const Pixel &p)
 {
@@ -21,6 +50,8 @@ void Tally::add(int x, int y, double by, const Pixel &p)
     worst = std::max(worst, by);
 }
 
+namespace {
+
 std::ostream &operator<<(std::ostream &out, const Tally &t)
 {
     out << t.off << " pixels off";
@@ -29,8 +60,6 @@ std::ostream &operator<<(std::ostream &out, const Tally &t)
     }
     return out;
 }
-
-namespace {
 
 bool on_canvas(int x, int y)
 {
@@ -74,15 +103,26 @@ Tally off_palette_pixels(const Image &image, const WheelModel &m)
     });
 }
 
+namespace {
+
+// How far each component of a pixel, in levels of 255, may lie from the
+// model's where the ink of `words` words reaches it.  Where one word's ink
+// reaches, or none, not at all: the model draws that word with the same
+// rasteriser, in the same colour, onto the same white.  Half a level for
+// each word after the first: the rasteriser rounds what such a word keeps
+// of the pixel beneath to a whole level, where the model keeps it exact.
 double model_pixel_tolerance(int words)
 {
     return words <= 1 ? 0.0 : 0.5 * (words - 1);
 }
 
+// Whether the model puts some of a word's ink on the pixel itself.
 bool reaches(const SpokeModel &spoke, int x, int y)
 {
     return spoke.at(x, y) > 0.0 || spoke.red_at(x, y) > 0.0 || spoke.blue_at(x, y) > 0.0;
 }
+
+}  // namespace
 
 ModelComparison compare_with_model(const Image &picture, const WheelModel &m)
 {
@@ -139,9 +179,8 @@ bool is_white(const Pixel &p)
 
 }  // namespace
 
-// Whether the model puts some of a word's ink on a pixel or on one of its
-// eight neighbours: a coordinate that differs from the program's in its
-// last bit can round a glyph's origin to the neighbouring pixel.
+// A coordinate that differs from the program's in its last bit can round a
+// glyph's origin to the neighbouring pixel.
 bool near_ink(const SpokeModel &spoke, int x, int y)
 {
     for (int ny = std::max(0, y - 1); ny <= std::min(canvas_size - 1, y + 1); ny++) {
@@ -154,15 +193,21 @@ bool near_ink(const SpokeModel &spoke, int x, int y)
     return false;
 }
 
+namespace {
+
+// Covering a pixel's three colour components alike.
 bool alike(const SpokeModel &spoke, int x, int y)
 {
     return spoke.red_at(x, y) == spoke.at(x, y) && spoke.blue_at(x, y) == spoke.at(x, y);
 }
 
+// Fully covered in all three colour components.
 bool solid(const SpokeModel &spoke, int x, int y)
 {
     return spoke.at(x, y) >= 1.0 && spoke.red_at(x, y) >= 1.0 && spoke.blue_at(x, y) >= 1.0;
 }
+
+}  // namespace
 
 // Splits each pixel's ink among the words whose glyphs reach it.  Where
 // only one does, all of the ink is that word's.  Where two meet, the
@@ -242,6 +287,9 @@ InkAttribution attribute_ink(const Image &image, const WheelModel &m)
     return a;
 }
 
+namespace {
+
+// Each measure of a spoke, beside what the model says it must be.
 std::vector<Measure> spoke_measures(const Moments &model, const Moments &spoke)
 {
     // The model is the rasteriser's own drawing of each glyph where the
@@ -284,8 +332,6 @@ std::vector<Measure> spoke_measures(const Moments &model, const Moments &spoke)
     };
 }
 
-namespace {
-
 std::string finding(const char *what, const Tally &t, const std::string &detail)
 {
     std::ostringstream s;
@@ -293,8 +339,8 @@ std::string finding(const char *what, const Tally &t, const std::string &detail)
     return s.str();
 }
 
-}  // namespace
-
+// What the picture fails, one line each, as the tests and the report say
+// it: what is wrong, how many pixels, by how much at worst, and where first.
 std::string translucent_finding(const Tally &translucent)
 {
     return finding("not fully opaque", translucent, "by how much of 255 each misses it");
@@ -326,6 +372,8 @@ std::string colour_finding(const Tally &colour, std::size_t word)
     return finding("colour", colour, detail.str());
 }
 
+// Words i and i + 5 have each other's red and blue: a line for each pair
+// that does not.
 std::vector<std::string> opposite_word_failures(const InkAttribution &a)
 {
     std::vector<std::string> failures;
@@ -353,6 +401,9 @@ std::vector<std::string> opposite_word_failures(const InkAttribution &a)
     return failures;
 }
 
+// What a spoke of the picture fails, one line each: its colour, each
+// measure with what was expected, what it got and the tolerance.  Empty
+// when the spoke is as the model says.
 std::vector<std::string> spoke_failures(const Spoke &spoke, std::size_t word,
                                         const SpokeModel &model)
 {
@@ -375,6 +426,8 @@ std::vector<std::string> spoke_failures(const Spoke &spoke, std::size_t word,
     }
     return failures;
 }
+
+}  // namespace
 
 bool ReferenceComparison::passes() const
 {
@@ -411,6 +464,8 @@ ReferenceComparison compare_with_reference(const Image &picture, const Image &re
     return c;
 }
 
+namespace {
+
 std::string model_finding(const ModelComparison &comparison)
 {
     std::ostringstream detail;
@@ -419,7 +474,7 @@ std::string model_finding(const ModelComparison &comparison)
     if (comparison.off.off > 0) {
         const Rgb &m = comparison.first_model;
         detail << "; the model has rgb(" << m.r << "," << m.g << "," << m.b
-               << ") at the first; off pixels by the spoke whose ink they are:";
+               << ") at the first; of them, where the model puts each word's ink:";
         const char *separator = " ";
         for (std::size_t word = 0; word < word_count; word++) {
             if (comparison.spoke_off.at(word) > 0) {
@@ -427,7 +482,7 @@ std::string model_finding(const ModelComparison &comparison)
                 separator = ", ";
             }
         }
-        detail << separator << "no word's " << comparison.stray_off;
+        detail << "; where it puts no word's ink: " << comparison.stray_off;
     }
     return finding("model, pixel by pixel", comparison.off, detail.str());
 }
@@ -438,6 +493,19 @@ std::string reference_finding(const ReferenceComparison &comparison)
     detail << "per-pixel tolerance " << reference_pixel_tolerance << ", at most "
            << reference_pixels_allowed << " pixels";
     return finding("reference", comparison.off, detail.str());
+}
+
+}  // namespace
+
+std::string size_finding(const Image &picture)
+{
+    if (picture.width == canvas_size && picture.height == canvas_size) {
+        return "";
+    }
+    std::ostringstream s;
+    s << "the picture is " << picture.width << " \u00d7 " << picture.height << " pixels, not "
+      << canvas_size << " \u00d7 " << canvas_size;
+    return s.str();
 }
 
 bool Verdict::passes() const
@@ -562,12 +630,8 @@ Verdict opposite_words(const Evidence &j)
     return v;
 }
 
-// The picture as it was looked at and kept for this face, these libraries
-// and these font settings.  This shows what no measure above does: the
-// very glyphs of the very word.  A reference kept where the model drew
-// the wheel otherwise judges nothing here; where one is required
-// (SPOKELET_REFERENCE_REQUIRED=1), as it is where the picture is known to
-// be the reference's, that fails.
+// The picture as it was looked at and kept for this rendering stack, where
+// the reference judges this drawing (docs/testing.md, "Reference images").
 Verdict like_the_reference(const Evidence &j)
 {
     Verdict v;

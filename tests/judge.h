@@ -11,17 +11,10 @@
 #include "wheel_model.h"
 
 #include <array>
-#include <cmath>
-#include <cstddef>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace spokelet_test {
-
-// Colour components may differ from the exact value by one level of 255:
-// cairo stores colours at 16 bits and the PNG holds 8.
-constexpr double colour_tolerance = 1.0;
 
 // Counts the pixels that fail a check and the worst amount by which they
 // fail.
@@ -32,8 +25,6 @@ struct Tally {
 
     void add(int x, int y, double by, const Pixel &p);
 };
-
-std::ostream &operator<<(std::ostream &out, const Tally &t);
 
 // How much of a pixel the words' ink covers: no word's colour has any
 // green and the background is white, so the green that is missing is the
@@ -56,25 +47,14 @@ Tally translucent_pixels(const Image &image);
 // where it belongs is for the other checks to say.
 Tally off_palette_pixels(const Image &image, const WheelModel &m);
 
-// How far each component of a pixel, in levels of 255, may lie from the
-// model's where the ink of `words` words reaches it.  Where one word's ink
-// reaches, or none, not at all: the model draws that word with the same
-// rasteriser, in the same colour, onto the same white.  Half a level for
-// each word after the first: the rasteriser rounds what such a word keeps
-// of the pixel beneath to a whole level, where the model keeps it exact.
-double model_pixel_tolerance(int words);
-
-// Whether the model puts some of a word's ink on the pixel itself.
-bool reaches(const SpokeModel &spoke, int x, int y);
-
 // The picture beside the model's drawing of the whole wheel, pixel by
 // pixel.  A pixel that one of the two has and the other lacks, in a
 // picture of another size, is off by all of it.
 struct ModelComparison {
     Tally off;        // pixels beyond their tolerance, and by how far at worst
     Rgb first_model;  // the model's colour where the first of them is
-    // How many of them each spoke's ink reaches, and how many no spoke's
-    // ink does.
+    // How many of them lie where the model puts each spoke's ink, and how
+    // many where it puts no word's.
     std::array<long, word_count> spoke_off{};
     long stray_off = 0;
     // How far from the model the pixels lay at worst, by how many words'
@@ -86,17 +66,9 @@ struct ModelComparison {
 
 ModelComparison compare_with_model(const Image &picture, const WheelModel &m);
 
-std::string model_finding(const ModelComparison &comparison);
-
 // Whether the model puts some of a word's ink on a pixel or on one of its
 // eight neighbours.
 bool near_ink(const SpokeModel &spoke, int x, int y);
-
-// Covering a pixel's three colour components alike.
-bool alike(const SpokeModel &spoke, int x, int y);
-
-// Fully covered in all three colour components.
-bool solid(const SpokeModel &spoke, int x, int y);
 
 // What the picture shows of one spoke.
 struct Spoke {
@@ -108,7 +80,7 @@ struct Spoke {
 
 struct InkAttribution {
     std::array<Spoke, word_count> spokes;
-    Tally stray;    // ink where no word's glyphs put any
+    Tally stray;    // ink more than a pixel away from every word's glyphs
     Tally crowded;  // ink where more than two words' glyphs meet
 };
 
@@ -117,38 +89,6 @@ struct InkAttribution {
 // ink outside the canvas, in a picture larger than the canvas, is stray.
 InkAttribution attribute_ink(const Image &image, const WheelModel &m);
 
-// What the picture fails, one line each, as the tests and the report say
-// it: what is wrong, how many pixels, by how much at worst, and where first.
-std::string translucent_finding(const Tally &translucent);
-std::string off_palette_finding(const Tally &off_palette);
-std::string stray_finding(const Tally &stray);
-std::string crowded_finding(const Tally &crowded);
-std::string colour_finding(const Tally &colour, std::size_t word);
-constexpr const char *no_ink_finding = "no ink where the word belongs";
-
-// Words i and i + 5 have each other's red and blue: a line for each pair
-// that does not.
-std::vector<std::string> opposite_word_failures(const InkAttribution &a);
-
-// One measure of a spoke, beside what the model says it must be.
-struct Measure {
-    const char *what;
-    double expected;
-    double actual;
-    double tolerance;
-    const char *why;
-
-    [[nodiscard]] bool passes() const { return std::abs(actual - expected) <= tolerance; }
-};
-
-std::vector<Measure> spoke_measures(const Moments &model, const Moments &spoke);
-
-// What a spoke of the picture fails, one line each: its colour, each
-// measure with what was expected, what it got and the tolerance.  Empty
-// when the spoke is as the model says.
-std::vector<std::string> spoke_failures(const Spoke &spoke, std::size_t word,
-                                        const SpokeModel &model);
-
 // The picture beside a reference picture of the same rendering stack.
 struct ReferenceComparison {
     Tally off;         // pixels beyond the per-pixel tolerance
@@ -156,15 +96,12 @@ struct ReferenceComparison {
     [[nodiscard]] bool passes() const;
 };
 
-// Another patch release of a library may move an edge pixel by a few
-// levels; another glyph, place or word changes hundreds of pixels by far
-// more.
-constexpr int reference_pixel_tolerance = 8;
-constexpr long reference_pixels_allowed = 20;
-
 ReferenceComparison compare_with_reference(const Image &picture, const Image &reference);
 
-std::string reference_finding(const ReferenceComparison &comparison);
+// Why a picture of another size than the canvas cannot be judged, as
+// "the picture is W × H pixels, not 300 × 300"; empty for one of the
+// canvas's size.
+std::string size_finding(const Image &picture);
 
 // What the checks of a picture read: the picture, the model, and what is
 // worked out from the two once for all of them.

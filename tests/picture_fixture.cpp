@@ -5,9 +5,44 @@
 #include "report.h"
 #include "switches.h"
 
+#include <filesystem>
 #include <iostream>
+#include <sstream>
 
 namespace spokelet_test {
+
+PictureRun run_for_picture(const Spawn &spawn, const std::string &path)
+{
+    PictureRun d;
+    d.run = run(spawn);
+    const bool left_file = exists(path);
+    if (left_file) {
+        d.picture = load_png(path);
+    }
+    std::ostringstream why;
+    if (d.run.status.exited_but_overran()) {
+        why << "the run of the program did not end: " << d.run.status;
+    } else if (d.run.status != 0) {
+        why << "the program did not draw the picture: " << d.run.status;
+        if (!d.run.err.empty()) {
+            std::string err = d.run.err;
+            if (err.back() == '\n') {
+                err.pop_back();
+            }
+            why << "; standard error: " << err;
+        }
+    } else if (!left_file) {
+        why << "the program exited with status 0 but left no file at " << path;
+    } else if (!d.picture.error.empty()) {
+        std::error_code ignored;
+        why << "the picture cannot be read as a PNG: " << d.picture.error << " ("
+            << std::filesystem::file_size(path, ignored) << " bytes at " << path << ")";
+    } else {
+        why << size_finding(d.picture);
+    }
+    d.unjudgeable = why.str();
+    return d;
+}
 
 std::unique_ptr<ScratchDir> Picture::dir_;
 PictureRun Picture::picture_run_;
@@ -52,8 +87,7 @@ void Picture::TearDown()
         reported_ = true;
         dir_->keep();
         const std::string report_path = *dir_ / "report.png";
-        save_report(make_report(image_, model_, evidence_->reference, picture_run_.unjudgeable),
-                    model_, report_path);
+        save_report(make_report(*evidence_, picture_run_.unjudgeable), report_path);
         std::cout << "[  REPORT  ] the picture, its model and where they differ:\n"
                   << report_path << "\n";
     }

@@ -18,6 +18,20 @@
 
 namespace spokelet_test {
 
+// A run of a program that is to draw the wheel, and the file it left: how
+// the run ended, the picture it wrote, if any, and why that picture cannot
+// be judged, if it cannot: the program failed, or exited but left
+// something holding its streams, left no file or one that is no PNG, or
+// drew a canvas of another size.
+struct PictureRun {
+    Outcome run;
+    Image picture;
+    std::string unjudgeable;  // empty where the picture can be judged
+};
+
+// Runs a program that is to draw the wheel at path, and reads what it left.
+PictureRun run_for_picture(const Spawn &spawn, const std::string &path);
+
 class Picture : public ::testing::Test {
 protected:
     // Every test process draws its own picture, so tests may run in

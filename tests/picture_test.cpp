@@ -14,7 +14,6 @@
 // judge.cpp) is a test here, Picture.NAME, and the suite Picture holds
 // nothing else.
 
-#include "files.h"
 #include "image.h"
 #include "judge.h"
 #include "picture_fixture.h"
@@ -63,7 +62,8 @@ public:
 
 private:
     // Writes what the check judges by from this picture, once every other
-    // check has passed it.
+    // check has passed it, and says what it wrote in a line of its own,
+    // which scripts/rebaseline reads.
     void rebaseline() const
     {
         for (const PictureCheck &other : picture_checks()) {
@@ -72,7 +72,7 @@ private:
                        << other.name;
             }
         }
-        GTEST_SKIP() << check_.rebaseline(evidence());
+        std::cout << "[REBASELINE] " << check_.rebaseline(evidence()) << "\n";
     }
 
     const PictureCheck &check_;

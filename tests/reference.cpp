@@ -1,6 +1,7 @@
 #include "reference.h"
 
 #include "files.h"
+#include "handles.h"
 #include "wheel_model.h"
 
 #include <cairo-ft.h>
@@ -73,12 +74,12 @@ std::vector<std::string> rendering_options(PangoFont *font, FcPattern *pattern)
     }
 
     cairo_scaled_font_t *scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
-    cairo_font_options_t *options = cairo_font_options_create();
-    cairo_scaled_font_get_font_options(scaled, options);
-    const cairo_antialias_t asked = cairo_font_options_get_antialias(options);
-    const cairo_hint_style_t asked_hints = cairo_font_options_get_hint_style(options);
-    const bool metrics = cairo_font_options_get_hint_metrics(options) != CAIRO_HINT_METRICS_OFF;
-    cairo_font_options_destroy(options);
+    const FontOptions options(cairo_font_options_create());
+    cairo_scaled_font_get_font_options(scaled, options.get());
+    const cairo_antialias_t asked = cairo_font_options_get_antialias(options.get());
+    const cairo_hint_style_t asked_hints = cairo_font_options_get_hint_style(options.get());
+    const bool metrics =
+        cairo_font_options_get_hint_metrics(options.get()) != CAIRO_HINT_METRICS_OFF;
     bool fixed_sizes = false;
     if (FT_Face face = cairo_ft_scaled_font_lock_face(scaled)) {
         fixed_sizes = FT_HAS_FIXED_SIZES(face);
@@ -144,10 +145,8 @@ FcPattern *font_pattern(PangoFont *font)
 
 std::string rendering_stack()
 {
-    cairo_surface_t *probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t *cr = cairo_create(probe);
-    PangoLayout *layout = word_layout(cr);
-    PangoFont *font = word_font(layout);
+    const LoadedFont loaded;
+    PangoFont *font = loaded.font;
 
     std::vector<std::string> parts;
     if (font != nullptr && PANGO_IS_FC_FONT(font)) {
@@ -176,8 +175,8 @@ std::string rendering_stack()
         FT_Int minor = 0;
         FT_Int patch = 0;
         if (FT_Init_FreeType(&ft) == 0) {
+            const Owned<FT_LibraryRec_, FT_Done_FreeType> library(ft);
             FT_Library_Version(ft, &major, &minor, &patch);
-            FT_Done_FreeType(ft);
         }
         versions.str("");
         versions << "freetype " << major << "." << minor;
@@ -188,28 +187,29 @@ std::string rendering_stack()
     } else {
         parts.emplace_back("no font");
     }
-    g_object_unref(layout);
-    cairo_destroy(cr);
-    cairo_surface_destroy(probe);
 
     // Lower case, a dash for anything but letters, digits and dots within a
     // part (each byte of a letter beyond ASCII among them), an underscore
     // between parts.
     std::string name;
     for (const std::string &part : parts) {
-        gchar *lower = g_ascii_strdown(part.c_str(), -1);
-        g_strcanon(lower, "abcdefghijklmnopqrstuvwxyz0123456789.", '-');
-        name += (name.empty() ? "" : "_") + std::string(lower);
-        g_free(lower);
+        const Text lower(g_ascii_strdown(part.c_str(), -1));
+        g_strcanon(lower.get(), "abcdefghijklmnopqrstuvwxyz0123456789.", '-');
+        name += (name.empty() ? "" : "_") + std::string(lower.get());
     }
     return name;
 }
 
+namespace {
+
+// Where the reference picture of a rendering stack is kept, whether or not
+// there is one.
 std::string reference_path(const std::string &stack)
 {
     return std::string(SPOKELET_REFERENCES) + "/" + stack + ".png";
 }
 
+// The file names of the reference pictures kept, in order.
 std::vector<std::string> references()
 {
     const std::vector<std::string> all = entries(SPOKELET_REFERENCES);
@@ -219,6 +219,8 @@ std::vector<std::string> references()
     std::sort(names.begin(), names.end());
     return names;
 }
+
+}  // namespace
 
 std::string fingerprint_path(const std::string &reference)
 {

@@ -1,33 +1,21 @@
-// The reference pictures: one kept for each rendering stack, named for it.
+// The reference pictures, one kept for each rendering stack and named for
+// it, each with the model's fingerprint beside it.  docs/testing.md says
+// what a stack's name records and when a reference judges.
 #ifndef SPOKELET_TESTS_REFERENCE_H
 #define SPOKELET_TESTS_REFERENCE_H
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace spokelet_test {
 
-// What decides the picture's pixels besides the program: the face and its
-// revision, the drawing libraries' versions, and how the rasteriser draws
-// that face (antialiasing, hinting, hint metrics, autohinter, embedded
-// bitmaps, synthetic bold), with settings that cannot change a pixel left
-// out.  A name usable as a file name.
+// The stack's name, usable as a file name: the face behind Sans Bold and
+// its revision, the libraries' versions, and how the rasteriser draws it.
 std::string rendering_stack();
 
-// Where the reference picture of a rendering stack is kept, whether or not
-// there is one: tests/reference/STACK.png.
-std::string reference_path(const std::string &stack);
-
-// The file names of the reference pictures kept, in order.
-std::vector<std::string> references();
-
-// The reference that may judge the picture drawn here.  Its name records
-// the settings known to change the picture, but others do too (a font
-// matrix, OpenType features, a scaled pixel size, ...), so beside each
-// reference the model's fingerprint is kept from when it was kept,
-// tests/reference/STACK.fingerprint: the reference judges only where the
-// model draws the wheel as it drew it then.
+// The reference that may judge the picture drawn here:
+// tests/reference/STACK.png, and tests/reference/STACK.fingerprint beside
+// it.
 struct ReferenceChoice {
     enum class Use : std::uint8_t {
         judges,         // kept for this very drawing
@@ -37,7 +25,7 @@ struct ReferenceChoice {
     };
     Use use = Use::none;
     std::string stack;        // rendering_stack()
-    std::string path;         // reference_path(stack)
+    std::string path;         // where the stack's reference is, or would be
     std::string fingerprint;  // the one kept beside it, where there is one
     // Why the reference does not judge here; empty where it does.
     [[nodiscard]] std::string why_not(const std::string &model_fingerprint) const;

@@ -1,13 +1,16 @@
 #include "report.h"
 
-#include "files.h"
+#include "handles.h"
+#include "image.h"
 
 #include <cairo.h>
+#include <glib.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 
 namespace spokelet_test {
@@ -41,10 +44,7 @@ Pixel pixel(const Colour &c)
 
 std::string escaped(const std::string &text)
 {
-    gchar *e = g_markup_escape_text(text.c_str(), -1);
-    std::string result = e;
-    g_free(e);
-    return result;
+    return Text(g_markup_escape_text(text.c_str(), -1)).get();
 }
 
 // Sets markup in a font, wrapped to a width, with its top-left corner at
@@ -52,18 +52,16 @@ std::string escaped(const std::string &text)
 double show_text(cairo_t *cr, double x, double y, double width, const std::string &markup,
                  const char *font)
 {
-    PangoLayout *layout = pango_cairo_create_layout(cr);
-    PangoFontDescription *desc = pango_font_description_from_string(font);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
-    pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_markup(layout, markup.c_str(), -1);
+    const Layout layout(pango_cairo_create_layout(cr));
+    const FontDescription desc(pango_font_description_from_string(font));
+    pango_layout_set_font_description(layout.get(), desc.get());
+    pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_markup(layout.get(), markup.c_str(), -1);
     int height = 0;
-    pango_layout_get_size(layout, nullptr, &height);
+    pango_layout_get_size(layout.get(), nullptr, &height);
     cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
+    pango_cairo_show_layout(cr, layout.get());
     return static_cast<double>(height) / PANGO_SCALE;
 }
 
@@ -77,17 +75,16 @@ void show_image(cairo_t *cr, double x, double y, const Image &image)
 {
     const double scale = std::min(static_cast<double>(report_zoom),
                                   panel_size / std::max(image.width, image.height));
-    cairo_surface_t *surface = image_surface(image);
+    const Surface surface = image_surface(image);
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, scale, scale);
-    cairo_set_source_surface(cr, surface, 0.0, 0.0);
+    cairo_set_source_surface(cr, surface.get(), 0.0, 0.0);
     if (scale >= 1.0) {
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     }
     cairo_paint(cr);
     cairo_restore(cr);
-    cairo_surface_destroy(surface);
 
     // A frame just outside, so that the image's white edge shows.
     cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
@@ -99,8 +96,9 @@ void show_image(cairo_t *cr, double x, double y, const Image &image)
 
 // Outlines each failing spoke's layout box on the panel at (x, y) and
 // numbers it just inside the box's foot.
-void mark_spokes(cairo_t *cr, double x, double y, const Report &report, const WheelModel &model)
+void mark_spokes(cairo_t *cr, double x, double y, const Report &report)
 {
+    const WheelModel &model = report.evidence.model;
     for (const std::size_t word : report.failed_spokes()) {
         const SpokeModel &spoke = model.spokes.at(word);
         const double t = word_angle(word) * pi / 180.0;
@@ -118,18 +116,16 @@ void mark_spokes(cairo_t *cr, double x, double y, const Report &report, const Wh
         const double r = rim - spoke.height - 10.0;
         const double cx = x + ((centre + (r * std::sin(t))) * report_zoom);
         const double cy = y + ((centre - (r * std::cos(t))) * report_zoom);
-        PangoLayout *layout = pango_cairo_create_layout(cr);
-        PangoFontDescription *desc = pango_font_description_from_string("Sans Bold 14");
-        pango_layout_set_font_description(layout, desc);
-        pango_font_description_free(desc);
-        pango_layout_set_text(layout, std::to_string(word).c_str(), -1);
+        const Layout layout(pango_cairo_create_layout(cr));
+        const FontDescription desc(pango_font_description_from_string("Sans Bold 14"));
+        pango_layout_set_font_description(layout.get(), desc.get());
+        pango_layout_set_text(layout.get(), std::to_string(word).c_str(), -1);
         int w = 0;
         int h = 0;
-        pango_layout_get_size(layout, &w, &h);
+        pango_layout_get_size(layout.get(), &w, &h);
         cairo_move_to(cr, cx - (static_cast<double>(w) / PANGO_SCALE / 2.0),
                       cy - (static_cast<double>(h) / PANGO_SCALE / 2.0));
-        pango_cairo_show_layout(cr, layout);
-        g_object_unref(layout);
+        pango_cairo_show_layout(cr, layout.get());
     }
 }
 
@@ -163,38 +159,27 @@ std::vector<std::size_t> Report::failed_spokes() const
     return words;
 }
 
-Report make_report(const Image &picture, const WheelModel &model, const ReferenceChoice &reference,
-                   const std::string &unjudgeable)
+Report make_report(const Evidence &evidence, const std::string &unjudgeable)
 {
-    Report r;
-    r.font = model.font;
-    r.stack = reference.stack;
-    r.picture = picture;
+    Report r(evidence);
     if (!unjudgeable.empty()) {
         r.picture_failures.push_back(unjudgeable);
     }
-    const std::vector<Rgb> &modelled = model.picture;
-    r.model.width = canvas_size;
-    r.model.height = canvas_size;
-    r.model.pixels.resize(modelled.size());
-    for (std::size_t i = 0; i < modelled.size(); i++) {
-        const Rgb &m = modelled[i];
-        r.model.pixels[i] = pixel({m.r / 255.0, m.g / 255.0, m.b / 255.0});
+    const Image &picture = evidence.picture;
+    // No check judges a picture that is not there, or one of another size.
+    std::string not_run = size_finding(picture);
+    if (picture.width == 0 || picture.height == 0) {
+        not_run = unjudgeable.empty() ? "there is no picture" : unjudgeable;
     }
-    if (reference.use != ReferenceChoice::Use::none) {
-        r.reference_path = reference.path;
-    }
-    r.reference_unused = reference.why_not(model.fingerprint);
-    if (picture.width != canvas_size || picture.height != canvas_size) {
+    if (!not_run.empty()) {
         for (const PictureCheck &check : picture_checks()) {
-            r.checks.push_back({check.name, "not run: the picture is not of the canvas's size"});
+            r.checks.push_back({check.name, "not run: " + not_run});
         }
         return r;
     }
 
-    const Evidence j(picture, model, reference);
     for (const PictureCheck &check : picture_checks()) {
-        const Verdict v = check.judge(j);
+        const Verdict v = check.judge(evidence);
         r.checks.push_back({check.name, outcome(v)});
         r.picture_failures.insert(r.picture_failures.end(), v.failures.begin(), v.failures.end());
         for (std::size_t word = 0; word < word_count; word++) {
@@ -203,37 +188,41 @@ Report make_report(const Image &picture, const WheelModel &model, const Referenc
                                              lines.end());
         }
     }
-    r.model_comparison = j.model_comparison;
-    r.compared_with_reference = j.compared_with_reference;
-    if (j.compared_with_reference) {
-        r.reference = j.reference_picture;
-        r.comparison = j.reference_comparison;
-    }
 
-    r.excess.assign(modelled.size(), 0.0);
+    const WheelModel &model = evidence.model;
+    r.excess.assign(model.picture.size(), 0.0);
     for (int y = 0; y < canvas_size; y++) {
         for (int x = 0; x < canvas_size; x++) {
             r.excess[SpokeModel::index(x, y)] =
-                ink_coverage(picture.at(x, y)) -
-                ((255.0 - modelled[SpokeModel::index(x, y)].g) / 255.0);
+                ink_coverage(picture.at(x, y)) - ((255.0 - model.at(x, y).g) / 255.0);
         }
     }
     return r;
 }
 
-void save_report(const Report &report, const WheelModel &model, const std::string &path)
+void save_report(const Report &report, const std::string &path)
 {
     struct Panel {
         std::string caption;
         const Image *image = nullptr;
     };
+    const Evidence &evidence = report.evidence;
+    const WheelModel &model = evidence.model;
+    const Image &picture = evidence.picture;
+    Image modelled;
+    modelled.width = canvas_size;
+    modelled.height = canvas_size;
+    std::transform(model.picture.begin(), model.picture.end(), std::back_inserter(modelled.pixels),
+                   [](const Rgb &m) {
+                       return pixel({m.r / 255.0, m.g / 255.0, m.b / 255.0});
+                   });
     Image overlay;
     if (report.overlaid()) {
-        overlay = report.picture;
+        overlay = picture;
         for (int py = 0; py < canvas_size; py++) {
             for (int px = 0; px < canvas_size; px++) {
                 const double excess = report.excess_at(px, py);
-                const double seen = ink_coverage(report.picture.at(px, py));
+                const double seen = ink_coverage(picture.at(px, py));
                 const double both = std::min(seen, seen - excess);
                 Colour c = mix({1.0, 1.0, 1.0}, agreement, std::max(0.0, both));
                 c = excess > 0.0 ? mix(c, picture_only, excess) : mix(c, model_only, -excess);
@@ -242,7 +231,6 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
         }
     }
     std::vector<Panel> panels;
-    const Image &picture = report.picture;
     if (picture.width == 0 || picture.height == 0) {
         panels.push_back({"<b>The picture</b>: none to show", nullptr});
     } else if (picture.width != canvas_size || picture.height != canvas_size) {
@@ -252,8 +240,8 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
     } else {
         panels.push_back({"<b>The picture</b> as judged", &picture});
     }
-    panels.push_back({"<b>The model</b>: each word as the rasteriser draws it here, in its colour",
-                      &report.model});
+    panels.push_back(
+        {"<b>The model</b>: each word as the rasteriser draws it here, in its colour", &modelled});
     if (report.overlaid()) {
         panels.push_back({"<b>The two overlaid</b>: " + swatch(agreement, "both") + "  " +
                               swatch(picture_only, "picture only") + "  " +
@@ -262,12 +250,13 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
                           &overlay});
         panels.push_back({"<b>The difference</b> from the model, pixel by pixel: grey beyond "
                           "tolerance, darker the further",
-                          &report.model_comparison.difference});
+                          &evidence.model_comparison.difference});
     }
     if (report.compared()) {
-        panels.push_back({"<b>The reference</b> kept for this rendering stack", &report.reference});
+        panels.push_back(
+            {"<b>The reference</b> kept for this rendering stack", &evidence.reference_picture});
         panels.push_back({"<b>The difference</b> from the reference: darker, further apart",
-                          &report.comparison.difference});
+                          &evidence.reference_comparison.difference});
     }
 
     const double gap = 24.0;
@@ -277,19 +266,19 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
     const double width = (2 * gap) + (columns * panel_size) + ((columns - 1) * gap);
 
     // The reference as the project names it, wherever the tree is.
+    const ReferenceChoice &chosen = evidence.reference;
     std::string reference = "none for this stack";
-    if (!report.reference_path.empty()) {
-        gchar *name = g_path_get_basename(report.reference_path.c_str());
-        reference = escaped(std::string("tests/reference/") + name);
-        g_free(name);
-        if (!report.reference_unused.empty()) {
+    if (chosen.use != ReferenceChoice::Use::none) {
+        const Text name(g_path_get_basename(chosen.path.c_str()));
+        reference = escaped(std::string("tests/reference/") + name.get());
+        if (!chosen.why_not(model.fingerprint).empty()) {
             reference += ", which does not judge this picture";
         } else if (!report.compared()) {
             reference += ", not compared";
         }
     }
     std::string title = "<b>spokelet: the picture beside its model</b>\nSans Bold 27 is " +
-                        escaped(report.font) + "\nrendering stack: " + escaped(report.stack) +
+                        escaped(model.font) + "\nrendering stack: " + escaped(chosen.stack) +
                         "\nreference: " + reference + "\nchecks:";
     const char *separator = " ";
     for (const CheckResult &check : report.checks) {
@@ -321,9 +310,10 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
         const double height = gap + text_height + gap +
                               (static_cast<double>(rows) * (label + panel_size)) +
                               (static_cast<double>(rows - 1) * gap) + gap;
-        cairo_surface_t *surface = cairo_image_surface_create(
-            CAIRO_FORMAT_RGB24, static_cast<int>(width), pass == 0 ? 1 : static_cast<int>(height));
-        cairo_t *cr = cairo_create(surface);
+        const Surface surface(cairo_image_surface_create(
+            CAIRO_FORMAT_RGB24, static_cast<int>(width), pass == 0 ? 1 : static_cast<int>(height)));
+        Context drawing(cairo_create(surface.get()));
+        cairo_t *cr = drawing.get();
         cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
         cairo_paint(cr);
         cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
@@ -333,8 +323,6 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
         y += show_text(cr, gap, y, width - (2 * gap), findings, "Sans 11");
         text_height = y - gap;
         if (pass == 0) {
-            cairo_destroy(cr);
-            cairo_surface_destroy(surface);
             continue;
         }
         y += gap;
@@ -350,13 +338,12 @@ void save_report(const Report &report, const WheelModel &model, const std::strin
                 show_image(cr, x, top + label, *panels[i].image);
             }
             if (panels[i].image == &overlay) {
-                mark_spokes(cr, x, top + label, report, model);
+                mark_spokes(cr, x, top + label, report);
             }
         }
 
-        cairo_destroy(cr);
-        const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-        cairo_surface_destroy(surface);
+        drawing.reset();
+        const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
         if (status != CAIRO_STATUS_SUCCESS) {
             throw std::runtime_error("cannot write " + path + ": " +
                                      cairo_status_to_string(status));

@@ -3,11 +3,10 @@
 // two overlaid with each failing spoke outlined and numbered, and the
 // differences from the model, and the reference with its difference where
 // there is one; above them, the face, the rendering stack, each check with
-// whether it passed, and what the picture and each spoke failed.
+// its outcome, and what the picture and each spoke failed.
 #ifndef SPOKELET_TESTS_REPORT_H
 #define SPOKELET_TESTS_REPORT_H
 
-#include "image.h"
 #include "judge.h"
 #include "wheel_model.h"
 
@@ -25,8 +24,10 @@ struct CheckResult {
 };
 
 struct Report {
-    std::string font;   // the font Pango loaded for the words
-    std::string stack;  // the rendering stack (rendering_stack())
+    explicit Report(const Evidence &judged) : evidence(judged) {}
+
+    // What the checks read, and what the report shows of it.
+    const Evidence &evidence;
     // Each check of picture_checks(), in its order, and what it made of the
     // picture.
     std::vector<CheckResult> checks;
@@ -40,38 +41,24 @@ struct Report {
     // the picture lacks) to 1 (ink the picture has and the model lacks);
     // empty where the picture is not of the canvas's size.
     std::vector<double> excess;
-    Image picture;  // as it was read, of any size; empty where there is none
-    Image model;    // the model's drawing of the wheel
-    // The picture beside the model, pixel by pixel, where the picture is
-    // of the canvas's size.
-    ModelComparison model_comparison;
-    // The reference of the stack, where it has one, why it does not judge
-    // this picture where it does not, and the comparison with it, where the
-    // picture could be compared.
-    std::string reference_path;
-    std::string reference_unused;
-    Image reference;
-    ReferenceComparison comparison;
-    bool compared_with_reference = false;
 
     [[nodiscard]] std::vector<std::size_t> failed_spokes() const;
-    [[nodiscard]] bool compared() const { return compared_with_reference; }
+    [[nodiscard]] bool compared() const { return evidence.compared_with_reference; }
     [[nodiscard]] bool overlaid() const { return !excess.empty(); }
     [[nodiscard]] double excess_at(int x, int y) const { return excess[SpokeModel::index(x, y)]; }
 };
 
-// Judges a picture by every check of picture_checks(), the reference's
-// with the reference chosen for it; a picture of another size than the
-// canvas is only shown.  unjudgeable, where not empty, says why the picture
-// cannot be judged (PictureRun).
-Report make_report(const Image &picture, const WheelModel &model, const ReferenceChoice &reference,
-                   const std::string &unjudgeable = {});
+// Judges the picture of the evidence by every check of picture_checks().
+// A picture of another size than the canvas, or none, is only shown: each
+// check's outcome is "not run", saying why.  unjudgeable, where not empty,
+// says why the picture cannot be judged (PictureRun).
+Report make_report(const Evidence &evidence, const std::string &unjudgeable = {});
 
 // How many report pixels show one canvas pixel, on each axis.
 constexpr int report_zoom = 2;
 
 // Draws the report with cairo and Pango and writes it as a PNG.
-void save_report(const Report &report, const WheelModel &model, const std::string &path);
+void save_report(const Report &report, const std::string &path);
 
 }  // namespace spokelet_test
 

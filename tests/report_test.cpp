@@ -41,7 +41,8 @@ ReferenceChoice no_reference()
 // report.
 ::testing::AssertionResult own_picture_passes(const Image &image, const WheelModel &model)
 {
-    const Report r = make_report(image, model, no_reference());
+    const Evidence evidence(image, model, no_reference());
+    const Report r = make_report(evidence);
     if (r.failed_spokes().empty() && r.picture_failures.empty()) {
         return ::testing::AssertionSuccess();
     }
@@ -79,7 +80,8 @@ TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
             shifted.at(x, y) = x == 0 ? Pixel{255, 255, 255, 255} : image_.at(x - 1, y);
         }
     }
-    const Report r = make_report(shifted, model_, no_reference());
+    const Evidence evidence(shifted, model_, no_reference());
+    const Report r = make_report(evidence);
     // It names every check, in the list's order, with what it made of the
     // picture: the shift keeps the picture opaque, and moves every word.
     // Without a reference, a check that judges by what the tree keeps is
@@ -128,12 +130,12 @@ TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
     // Pixel by pixel, every word's ink is off, and so is the ink that
     // moved to where no word's belongs.
     for (std::size_t word = 0; word < word_count; word++) {
-        EXPECT_GT(r.model_comparison.spoke_off.at(word), 0) << "word " << word;
+        EXPECT_GT(r.evidence.model_comparison.spoke_off.at(word), 0) << "word " << word;
     }
-    EXPECT_GT(r.model_comparison.stray_off, 0);
+    EXPECT_GT(r.evidence.model_comparison.stray_off, 0);
 
     const std::string path = *dir_ / "shifted-report.png";
-    save_report(r, model_, path);
+    save_report(r, path);
     const Image written = load_png(path);
     EXPECT_EQ(written.error, "");
     EXPECT_GE(written.width, 3 * report_zoom * canvas_size) << "three panels side by side";
@@ -163,7 +165,8 @@ TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
             p.b = static_cast<int>(std::lround(255.0 * ((1.0 - c) + (c * (1.0 - red)))));
         }
     }
-    const Report r = make_report(recoloured, model_, no_reference());
+    const Evidence evidence(recoloured, model_, no_reference());
+    const Report r = make_report(evidence);
     EXPECT_EQ(r.failed_spokes(), std::vector<std::size_t>{word});
     ASSERT_FALSE(r.spoke_failures.at(word).empty());
     EXPECT_EQ(r.spoke_failures.at(word).front().rfind("colour:", 0), 0U)
@@ -171,18 +174,19 @@ TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
 
     // Only the colour changed, so the overlay sees the same ink as in the
     // program's own picture.
-    const Report as_drawn = make_report(image_, model_, no_reference());
+    const Evidence drawn(image_, model_, no_reference());
+    const Report as_drawn = make_report(drawn);
     EXPECT_EQ(r.excess, as_drawn.excess);
 
     // Pixel by pixel, the pixels off are that word's alone.
     for (std::size_t other = 0; other < word_count; other++) {
         if (other == word) {
-            EXPECT_GT(r.model_comparison.spoke_off.at(other), 100);
+            EXPECT_GT(r.evidence.model_comparison.spoke_off.at(other), 100);
         } else {
-            EXPECT_EQ(r.model_comparison.spoke_off.at(other), 0) << "word " << other;
+            EXPECT_EQ(r.evidence.model_comparison.spoke_off.at(other), 0) << "word " << other;
         }
     }
-    EXPECT_EQ(r.model_comparison.stray_off, 0);
+    EXPECT_EQ(r.evidence.model_comparison.stray_off, 0);
 }
 
 // What a broken program may leave where the picture belongs, each judged
@@ -224,6 +228,11 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
          {"png", "200", "300", path},
          "the picture is 200 \u00d7 300 pixels, not 300 \u00d7 300",
          200,
+         300},
+        {"301 x 300",
+         {"png", "301", "300", path},
+         "the picture is 301 \u00d7 300 pixels, not 300 \u00d7 300",
+         301,
          300},
         {"300 x 200",
          {"png", "300", "200", path},
@@ -286,19 +295,27 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
         // The report names the same reason first, shows the picture where
         // there is one and the model, and overlays the two only where the
         // picture is of the canvas's size.
-        const Report r = make_report(d.picture, model, no_reference(), d.unjudgeable);
-        // Every check is named; none is run on a picture of another size.
+        const Evidence evidence(d.picture, model, no_reference());
+        const Report r = make_report(evidence, d.unjudgeable);
+        // Every check is named; none is run on a picture of another size,
+        // nor where there is no picture, and each says why: the size, or
+        // what became of the run.
         ASSERT_EQ(r.checks.size(), picture_checks().size());
         const bool canvas_sized = c.width == canvas_size && c.height == canvas_size;
         for (const CheckResult &check : r.checks) {
             EXPECT_EQ(check.outcome.rfind("not run: ", 0) == 0, !canvas_sized) << check.name;
+            if (c.width == 0) {
+                EXPECT_EQ(check.outcome, "not run: " + d.unjudgeable) << check.name;
+            } else if (!canvas_sized) {
+                EXPECT_EQ(check.outcome, "not run: " + c.reason) << check.name;
+            }
         }
         ASSERT_FALSE(r.picture_failures.empty());
         EXPECT_EQ(r.picture_failures.front(), d.unjudgeable);
         EXPECT_EQ(r.overlaid(), c.width == canvas_size && c.height == canvas_size);
         EXPECT_FALSE(r.compared());
         const std::string report_path = dir / "report.png";
-        save_report(r, model, report_path);
+        save_report(r, report_path);
         const Image written = load_png(report_path);
         EXPECT_EQ(written.error, "");
         EXPECT_GE(written.width, 2 * report_zoom * canvas_size) << "the picture and the model";

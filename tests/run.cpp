@@ -1,20 +1,8 @@
 #include "run.h"
 
-#include "files.h"
-#include "font_settings.h"
-#include "wheel_model.h"
+#include "handles.h"
 
 #include <glib.h>
-
-#include <algorithm>
-#include <array>
-#include <filesystem>
-#include <iterator>
-#include <ostream>
-#include <sstream>
-#include <stdexcept>
-
-#ifdef G_OS_UNIX
 #include <grp.h>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -23,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
-#endif
-#ifdef G_OS_WIN32
-#include <windows.h>
-#endif
+#include <iterator>
+#include <ostream>
+#include <stdexcept>
+#include <utility>
 
 namespace spokelet_test {
 
@@ -53,7 +43,6 @@ std::ostream &operator<<(std::ostream &out, const ExitStatus &s)
 
 namespace {
 
-#ifdef G_OS_UNIX
 // Runs in the child between fork and exec.  The program leads a process
 // group of its own, which takes in whatever it starts, so that the run can
 // stop them all.  A program that crashes leaves no core file in the test's
@@ -81,7 +70,6 @@ void child_setup(gpointer data)
     }
 #endif
 }
-#endif
 
 // A program being run: what it has written so far, and whether it has
 // ended.  A main loop of the run's own gathers both streams and the exit
@@ -151,11 +139,7 @@ void on_exit(GPid pid, gint wait_status, gpointer data)
 // even after the program has ended.
 void kill_group(GPid pid)
 {
-#ifdef G_OS_UNIX
     kill(-pid, SIGKILL);
-#else
-    (void)pid;
-#endif
 }
 
 // At the deadline the program's group is killed, whether the program still
@@ -164,32 +148,21 @@ gboolean on_deadline(gpointer data)
 {
     auto *running = static_cast<Running *>(data);
     running->killed = true;
-#ifdef G_OS_UNIX
     kill_group(running->pid);
-#elif defined(G_OS_WIN32)
-    if (!running->ended) {
-        TerminateProcess(running->pid, 1);
-    }
-#endif
     running->stop_when_done();
     return G_SOURCE_REMOVE;
 }
 
-GSource *watch_stream(GMainContext *context, int fd, Stream *stream)
+Source watch_stream(GMainContext *context, int fd, Stream *stream)
 {
-#ifdef G_OS_WIN32
-    GIOChannel *channel = g_io_channel_win32_new_fd(fd);
-#else
-    GIOChannel *channel = g_io_channel_unix_new(fd);
-#endif
-    g_io_channel_set_close_on_unref(channel, TRUE);
-    g_io_channel_set_encoding(channel, nullptr, nullptr);
-    g_io_channel_set_buffered(channel, FALSE);
-    GSource *source = g_io_create_watch(
-        channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR | G_IO_NVAL));
-    g_source_set_callback(source, source_func(read_stream), stream, nullptr);
-    g_source_attach(source, context);
-    g_io_channel_unref(channel);
+    const Channel channel(g_io_channel_unix_new(fd));
+    g_io_channel_set_close_on_unref(channel.get(), TRUE);
+    g_io_channel_set_encoding(channel.get(), nullptr, nullptr);
+    g_io_channel_set_buffered(channel.get(), FALSE);
+    Source source(g_io_create_watch(
+        channel.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR | G_IO_NVAL)));
+    g_source_set_callback(source.get(), source_func(read_stream), stream, nullptr);
+    g_source_attach(source.get(), context);
     return source;
 }
 
@@ -199,15 +172,11 @@ ExitStatus exit_status(const Running &running, int deadline_seconds)
     if (running.killed) {
         s.overran_seconds = deadline_seconds;
     }
-#ifdef G_OS_UNIX
     if (WIFEXITED(running.wait_status)) {
         s.code = WEXITSTATUS(running.wait_status);
     } else if (WIFSIGNALED(running.wait_status)) {
         s.signal = WTERMSIG(running.wait_status);
     }
-#else
-    s.code = running.wait_status;
-#endif
     return s;
 }
 
@@ -224,76 +193,65 @@ Outcome run(const Spawn &spawn)
                    [](const std::string &a) { return const_cast<char *>(a.c_str()); });
     argv.push_back(nullptr);
 
-    gchar **envp = g_get_environ();
+    Strings envp(g_get_environ());
+    auto set = [&envp](const std::string &name, const std::string &value, gboolean overwrite) {
+        envp.reset(g_environ_setenv(envp.release(), name.c_str(), value.c_str(), overwrite));
+    };
 #ifdef SPOKELET_SANITIZED
     // A sanitized build, which carries its own leak suppressions: a
     // sanitizer finding must not pass for the program's own status 1; and
     // GLib must allocate objects with malloc, or its slice allocator hides
     // a leaked one from the leak checker.
-    envp = g_environ_setenv(envp, "LSAN_OPTIONS", "print_suppressions=0:exitcode=86", FALSE);
-    envp = g_environ_setenv(envp, "G_SLICE", "always-malloc", FALSE);
+    set("LSAN_OPTIONS", "print_suppressions=0:exitcode=86", FALSE);
+    set("G_SLICE", "always-malloc", FALSE);
 #endif
     if (!spawn.unprivileged) {
         for (const auto &[name, value] : font_settings()) {
-            envp = g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
+            set(name, value, TRUE);
         }
     }
     for (const auto &[name, value] : spawn.env) {
-        envp = g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
+        set(name, value, TRUE);
     }
-
-#ifdef G_OS_UNIX
-    GSpawnChildSetupFunc setup = child_setup;
-    auto *setup_data = const_cast<bool *>(&spawn.unprivileged);
-#else
-    GSpawnChildSetupFunc setup = nullptr;
-    bool *setup_data = nullptr;
-#endif
 
     Running running;
     gint out_fd = -1;
     gint err_fd = -1;
-    GError *error = nullptr;
+    GError *failure = nullptr;
     const auto flags = static_cast<GSpawnFlags>(
         G_SPAWN_DO_NOT_REAP_CHILD |
         (spawn.argv0.empty() ? G_SPAWN_DEFAULT : G_SPAWN_FILE_AND_ARGV_ZERO));
-    const gboolean spawned = g_spawn_async_with_pipes(
-        spawn.cwd.empty() ? nullptr : spawn.cwd.c_str(), argv.data(), envp, flags, setup,
-        setup_data, &running.pid, nullptr, &out_fd, &err_fd, &error);
-    g_strfreev(envp);
-    if (!spawned) {
-        std::string message = error->message;
-        g_error_free(error);
-        throw std::runtime_error("cannot start " + spawn.exe + ": " + message);
+    auto *setup_data = const_cast<bool *>(&spawn.unprivileged);
+    if (!g_spawn_async_with_pipes(spawn.cwd.empty() ? nullptr : spawn.cwd.c_str(), argv.data(),
+                                  envp.get(), flags, child_setup, setup_data, &running.pid, nullptr,
+                                  &out_fd, &err_fd, &failure)) {
+        const Error error(failure);
+        throw std::runtime_error("cannot start " + spawn.exe + ": " + error->message);
     }
 
-    GMainContext *context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    running.loop = g_main_loop_new(context, FALSE);
-    Stream out{&running, &running.out};
-    Stream err{&running, &running.err};
-    std::array<GSource *, 4> sources = {
-        watch_stream(context, out_fd, &out),
-        watch_stream(context, err_fd, &err),
-        g_child_watch_source_new(running.pid),
-        g_timeout_source_new(static_cast<guint>(spawn.deadline_seconds) * 1000U),
-    };
-    g_source_set_callback(sources[2], source_func(on_exit), &running, nullptr);
-    g_source_attach(sources[2], context);
-    g_source_set_callback(sources[3], on_deadline, &running, nullptr);
-    g_source_attach(sources[3], context);
+    {
+        const MainContext context(g_main_context_new());
+        g_main_context_push_thread_default(context.get());
+        const MainLoop loop(g_main_loop_new(context.get(), FALSE));
+        running.loop = loop.get();
+        Stream out{&running, &running.out};
+        Stream err{&running, &running.err};
+        const std::array<Source, 4> sources = {
+            watch_stream(context.get(), out_fd, &out),
+            watch_stream(context.get(), err_fd, &err),
+            Source(g_child_watch_source_new(running.pid)),
+            Source(g_timeout_source_new(static_cast<guint>(spawn.deadline_seconds) * 1000U)),
+        };
+        g_source_set_callback(sources[2].get(), source_func(on_exit), &running, nullptr);
+        g_source_attach(sources[2].get(), context.get());
+        g_source_set_callback(sources[3].get(), on_deadline, &running, nullptr);
+        g_source_attach(sources[3].get(), context.get());
 
-    g_main_loop_run(running.loop);
-    // Whatever the program left running without its streams goes too.
-    kill_group(running.pid);
-
-    for (GSource *source : sources) {
-        g_source_destroy(source);
-        g_source_unref(source);
+        g_main_loop_run(loop.get());
+        // Whatever the program left running without its streams goes too.
+        kill_group(running.pid);
+        g_main_context_pop_thread_default(context.get());
     }
-    g_main_loop_unref(running.loop);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
 
     Outcome result;
     result.status = exit_status(running, spawn.deadline_seconds);
@@ -316,40 +274,6 @@ Spawn stand_in(const std::vector<std::string> &args)
     spawn.exe = SPOKELET_STAND_IN;
     spawn.args = args;
     return spawn;
-}
-
-PictureRun run_for_picture(const Spawn &spawn, const std::string &path)
-{
-    PictureRun d;
-    d.run = run(spawn);
-    const bool left_file = exists(path);
-    if (left_file) {
-        d.picture = load_png(path);
-    }
-    std::ostringstream why;
-    if (d.run.status.exited_but_overran()) {
-        why << "the run of the program did not end: " << d.run.status;
-    } else if (d.run.status != 0) {
-        why << "the program did not draw the picture: " << d.run.status;
-        if (!d.run.err.empty()) {
-            std::string err = d.run.err;
-            if (err.back() == '\n') {
-                err.pop_back();
-            }
-            why << "; standard error: " << err;
-        }
-    } else if (!left_file) {
-        why << "the program exited with status 0 but left no file at " << path;
-    } else if (!d.picture.error.empty()) {
-        std::error_code ignored;
-        why << "the picture cannot be read as a PNG: " << d.picture.error << " ("
-            << std::filesystem::file_size(path, ignored) << " bytes at " << path << ")";
-    } else if (d.picture.width != canvas_size || d.picture.height != canvas_size) {
-        why << "the picture is " << d.picture.width << " \u00d7 " << d.picture.height
-            << " pixels, not " << canvas_size << " \u00d7 " << canvas_size;
-    }
-    d.unjudgeable = why.str();
-    return d;
 }
 
 }  // namespace spokelet_test

@@ -4,11 +4,10 @@
 #ifndef SPOKELET_TESTS_RUN_H
 #define SPOKELET_TESTS_RUN_H
 
-#include "image.h"
+#include "font_settings.h"
 
 #include <iosfwd>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace spokelet_test {
@@ -52,8 +51,6 @@ struct Outcome {
 // forty times as long hangs.
 constexpr int run_deadline_seconds = 10;
 
-using Env = std::vector<std::pair<std::string, std::string>>;
-
 struct Spawn {
     std::string exe = program();
     std::string argv0;                            // empty: the same as exe
@@ -77,20 +74,6 @@ Outcome run_args(const std::vector<std::string> &args, const std::string &cwd = 
 // A run of the suite's stand-in for a broken program (stand_in.cpp), which
 // does the one thing its arguments name.
 Spawn stand_in(const std::vector<std::string> &args);
-
-// A run of a program that is to draw the wheel, and the file it left: how
-// the run ended, the picture it wrote, if any, and why that picture cannot
-// be judged, if it cannot: the program failed, or exited but left
-// something holding its streams, left no file or one that is no PNG, or
-// drew a canvas of another size.
-struct PictureRun {
-    Outcome run;
-    Image picture;
-    std::string unjudgeable;  // empty where the picture can be judged
-};
-
-// Runs a program that is to draw the wheel at path, and reads what it left.
-PictureRun run_for_picture(const Spawn &spawn, const std::string &path);
 
 }  // namespace spokelet_test
 

@@ -1,12 +1,15 @@
 // The suite's switches: on for 1 alone, off for 0, empty or unset, and any
 // other value refused rather than taken for either.
 
+#include "handles.h"
+#include "run.h"
 #include "switches.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 using namespace spokelet_test;
 
@@ -42,6 +45,29 @@ TEST(Switches, AreOnForOneAloneOffForZeroOrNothingAndRefuseTheRest)
         }
     }
     g_unsetenv(name);
+}
+
+// This very suite, started with a switch's value that is refused, says so
+// in one line and runs no test, whichever tests were asked for.
+TEST(Switches, ARefusedValueStopsTheSuiteBeforeAnyTest)
+{
+    const Text self(g_file_read_link("/proc/self/exe", nullptr));
+    ASSERT_NE(self, nullptr);
+    for (const char *name : switches) {
+        for (const char *filter : {"--gtest_filter=Switches.*", "--gtest_filter=Picture.*"}) {
+            SCOPED_TRACE(std::string(name) + ", " + filter);
+            Spawn spawn;
+            spawn.exe = self.get();
+            spawn.args = {filter};
+            spawn.env = {{name, "yes"}};
+            const Outcome o = run(spawn);
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, std::string(name) +
+                                 " is 'yes': it is on for 1 alone, and off where it is 0, "
+                                 "empty or unset\n");
+            EXPECT_EQ(o.out, "") << "tests ran";
+        }
+    }
 }
 
 }  // namespace

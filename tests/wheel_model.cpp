@@ -4,10 +4,10 @@
 #include <glib.h>
 #include <pango/pangocairo.h>
 
+#include "image.h"
+
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <cstring>
 
 namespace spokelet_test {
 
@@ -65,98 +65,85 @@ void show_runs(cairo_t *cr, PangoLayout *layout)
     double x = 0.0;
     double y = 0.0;
     cairo_get_current_point(cr, &x, &y);
-    PangoLayoutIter *iter = pango_layout_get_iter(layout);
+    const LayoutIter iter(pango_layout_get_iter(layout));
     do {
-        const PangoLayoutRun *run = pango_layout_iter_get_run_readonly(iter);
+        const PangoLayoutRun *run = pango_layout_iter_get_run_readonly(iter.get());
         // A machine without any font lays the text out with none.
         if (run == nullptr || run->item->analysis.font == nullptr) {
             continue;
         }
         PangoRectangle run_rect;
-        pango_layout_iter_get_run_extents(iter, nullptr, &run_rect);
-        const int baseline = pango_layout_iter_get_baseline(iter);
-        PangoGlyphString *glyphs = pango_glyph_string_copy(run->glyphs);
+        pango_layout_iter_get_run_extents(iter.get(), nullptr, &run_rect);
+        const int baseline = pango_layout_iter_get_baseline(iter.get());
+        const GlyphString glyphs(pango_glyph_string_copy(run->glyphs));
         for (int g = 0; g < glyphs->num_glyphs; g++) {
             glyphs->glyphs[g].geometry.x_offset += run_rect.x;
             glyphs->glyphs[g].geometry.y_offset += baseline;
         }
         cairo_move_to(cr, x, y);
-        pango_cairo_show_glyph_string(cr, run->item->analysis.font, glyphs);
-        pango_glyph_string_free(glyphs);
-    } while (pango_layout_iter_next_run(iter));
-    pango_layout_iter_free(iter);
+        pango_cairo_show_glyph_string(cr, run->item->analysis.font, glyphs.get());
+    } while (pango_layout_iter_next_run(iter.get()));
 }
 
 }  // namespace
 
-PangoLayout *word_layout(cairo_t *cr)
+Layout word_layout(cairo_t *cr)
 {
-    PangoLayout *layout = pango_cairo_create_layout(cr);
-    pango_layout_set_text(layout, "Text", -1);
-    PangoFontDescription *desc = pango_font_description_from_string("Sans Bold 27");
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
+    Layout layout(pango_cairo_create_layout(cr));
+    pango_layout_set_text(layout.get(), "Text", -1);
+    const FontDescription desc(pango_font_description_from_string("Sans Bold 27"));
+    pango_layout_set_font_description(layout.get(), desc.get());
     return layout;
 }
 
-PangoFont *word_font(PangoLayout *layout)
+LoadedFont::LoadedFont()
+    : canvas(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)), cr(cairo_create(canvas.get())),
+      layout(word_layout(cr.get()))
 {
-    PangoLayoutIter *iter = pango_layout_get_iter(layout);
-    const PangoLayoutRun *run = pango_layout_iter_get_run_readonly(iter);
-    PangoFont *font = run != nullptr ? run->item->analysis.font : nullptr;
-    pango_layout_iter_free(iter);
-    return font;
+    const LayoutIter iter(pango_layout_get_iter(layout.get()));
+    const PangoLayoutRun *run = pango_layout_iter_get_run_readonly(iter.get());
+    font = run != nullptr ? run->item->analysis.font : nullptr;
 }
 
 namespace {
 
 // Draws one spoke in a colour without green, its red and blue from 0 to
-// 1, on a white canvas of its own, to be destroyed by the caller: Pango
+// 1, on a white canvas of its own, whose pixels it returns: Pango
 // lays the word out for the spoke's transformation, which can place its
 // glyphs differently at different angles, and the rasteriser draws them
 // under that transformation, where the wheel's geometry puts the word, so
 // that it hints, emboldens and places every glyph as it does at that angle
 // and at that fraction of a pixel.  Sets the spoke's logical width and
 // height.
-cairo_surface_t *draw_spoke(std::size_t word, double red, double blue, SpokeModel &spoke)
+Image draw_spoke(std::size_t word, double red, double blue, SpokeModel &spoke)
 {
-    cairo_surface_t *surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, canvas_size, canvas_size);
-    cairo_t *cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, red, 0.0, blue);
-    cairo_translate(cr, centre, centre);
-    cairo_rotate(cr, word_angle(word) * pi / 180.0);
-    PangoLayout *layout = word_layout(cr);
+    const Surface surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, canvas_size, canvas_size));
+    {
+        const Context cr(cairo_create(surface.get()));
+        cairo_set_source_rgb(cr.get(), 1.0, 1.0, 1.0);
+        cairo_paint(cr.get());
+        cairo_set_source_rgb(cr.get(), red, 0.0, blue);
+        cairo_translate(cr.get(), centre, centre);
+        cairo_rotate(cr.get(), word_angle(word) * pi / 180.0);
+        const Layout layout = word_layout(cr.get());
 
-    // Centred on the ray, the top of the layout box on the rim.
-    int width = 0;
-    int height = 0;
-    pango_layout_get_size(layout, &width, &height);
-    spoke.width = static_cast<double>(width) / PANGO_SCALE;
-    spoke.height = static_cast<double>(height) / PANGO_SCALE;
-    cairo_move_to(cr, -spoke.width / 2.0, -rim);
-    show_runs(cr, layout);
-
-    g_object_unref(layout);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    return surface;
+        // Centred on the ray, the top of the layout box on the rim.
+        int width = 0;
+        int height = 0;
+        pango_layout_get_size(layout.get(), &width, &height);
+        spoke.width = static_cast<double>(width) / PANGO_SCALE;
+        spoke.height = static_cast<double>(height) / PANGO_SCALE;
+        cairo_move_to(cr.get(), -spoke.width / 2.0, -rim);
+        show_runs(cr.get(), layout.get());
+    }
+    return image_of(surface.get());
 }
 
-// A canvas's pixel: its red, green and blue levels.
-Rgb pixel_at(cairo_surface_t *surface, int x, int y)
+// A pixel's red, green and blue levels.
+Rgb rgb_of(const Pixel &p)
 {
-    const unsigned char *data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    uint32_t pixel = 0;
-    std::memcpy(&pixel,
-                data + (static_cast<std::ptrdiff_t>(y) * stride) +
-                    (static_cast<std::ptrdiff_t>(x) * 4),
-                sizeof pixel);
-    auto level = [pixel](int shift) { return static_cast<double>((pixel >> shift) & 0xffU); };
-    return {level(16), level(8), level(0)};
+    return {static_cast<double>(p.r), static_cast<double>(p.g), static_cast<double>(p.b)};
 }
 
 // The spoke's model, its word added to the wheel's picture.  Black on
@@ -175,16 +162,16 @@ SpokeModel model_spoke(std::size_t word, std::vector<Rgb> &picture, GChecksum *f
     spoke.blue_coverage.assign(pixels, 0.0);
 
     const double red = expected_red(word);
-    cairo_surface_t *black = draw_spoke(word, 0.0, 0.0, spoke);
-    cairo_surface_t *coloured = draw_spoke(word, red, 1.0 - red, spoke);
+    const Image black = draw_spoke(word, 0.0, 0.0, spoke);
+    const Image coloured = draw_spoke(word, red, 1.0 - red, spoke);
     for (int y = 0; y < canvas_size; y++) {
         for (int x = 0; x < canvas_size; x++) {
-            const Rgb ink = pixel_at(black, x, y);
+            const Rgb ink = rgb_of(black.at(x, y));
             const std::size_t i = SpokeModel::index(x, y);
             spoke.red_coverage[i] = (255.0 - ink.r) / 255.0;
             spoke.coverage[i] = (255.0 - ink.g) / 255.0;
             spoke.blue_coverage[i] = (255.0 - ink.b) / 255.0;
-            const Rgb on_white = pixel_at(coloured, x, y);
+            const Rgb on_white = rgb_of(coloured.at(x, y));
             const std::array<guchar, 6> levels = {
                 static_cast<guchar>(ink.r),      static_cast<guchar>(ink.g),
                 static_cast<guchar>(ink.b),      static_cast<guchar>(on_white.r),
@@ -196,8 +183,6 @@ SpokeModel model_spoke(std::size_t word, std::vector<Rgb> &picture, GChecksum *f
             c.b = on_white.b - ((255.0 - c.b) * (1.0 - spoke.blue_coverage[i]));
         }
     }
-    cairo_surface_destroy(coloured);
-    cairo_surface_destroy(black);
     return spoke;
 }
 
@@ -207,28 +192,18 @@ WheelModel model_wheel()
 {
     WheelModel m;
     m.font = "no font";
-    cairo_surface_t *probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t *cr = cairo_create(probe);
-    PangoLayout *layout = word_layout(cr);
-    PangoFont *font = word_font(layout);
-    if (font != nullptr) {
-        PangoFontDescription *loaded = pango_font_describe(font);
-        gchar *name = pango_font_description_to_string(loaded);
-        m.font = name;
-        g_free(name);
-        pango_font_description_free(loaded);
+    const LoadedFont loaded;
+    if (loaded.font != nullptr) {
+        const FontDescription described(pango_font_describe(loaded.font));
+        m.font = Text(pango_font_description_to_string(described.get())).get();
     }
-    g_object_unref(layout);
-    cairo_destroy(cr);
-    cairo_surface_destroy(probe);
 
     m.picture.assign(static_cast<std::size_t>(canvas_size) * canvas_size, Rgb{});
-    GChecksum *fingerprint = g_checksum_new(G_CHECKSUM_SHA256);
+    const Checksum fingerprint(g_checksum_new(G_CHECKSUM_SHA256));
     for (std::size_t word = 0; word < word_count; word++) {
-        m.spokes.at(word) = model_spoke(word, m.picture, fingerprint);
+        m.spokes.at(word) = model_spoke(word, m.picture, fingerprint.get());
     }
-    m.fingerprint = g_checksum_get_string(fingerprint);
-    g_checksum_free(fingerprint);
+    m.fingerprint = g_checksum_get_string(fingerprint.get());
     // Each word's ink as it shows in the wheel: what the words after it
     // leave uncovered.
     for (int y = 0; y < canvas_size; y++) {

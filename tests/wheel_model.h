@@ -3,6 +3,8 @@
 #ifndef SPOKELET_TESTS_WHEEL_MODEL_H
 #define SPOKELET_TESTS_WHEEL_MODEL_H
 
+#include "handles.h"
+
 #include <pango/pangocairo.h>
 
 #include <array>
@@ -115,12 +117,19 @@ struct WheelModel {
 };
 
 // The word laid out on cr as the program lays it out: "Text" in "Sans Bold
-// 27".  To be released with g_object_unref.
-PangoLayout *word_layout(cairo_t *cr);
+// 27".
+Layout word_layout(cairo_t *cr);
 
-// The font that sets the word in that layout, which the layout owns, or
-// nullptr where the word was set in no font at all.
-PangoFont *word_font(PangoLayout *layout);
+// The word laid out so on a canvas of its own, and the font that Pango
+// loaded for it: where the suite asks what font stands behind the word.
+struct LoadedFont {
+    Surface canvas;
+    Context cr;
+    Layout layout;
+    PangoFont *font = nullptr;  // the layout's; nullptr where no font set the word
+
+    LoadedFont();
+};
 
 // A canvas pixel's centre in word i's own frame.
 Point word_point(int px, int py, std::size_t word, const SpokeModel &spoke);

@@ -1,0 +1,32 @@
+// The suite's main: GoogleTest's, once the switches are read.
+//
+//   spokelet_tests [GOOGLETEST OPTION...]
+//   spokelet_tests --switches     reads the switches alone
+//
+// A switch's value that is refused stops the run before any test, with a
+// line that says so on standard error and exit status 1.  Listing the
+// tests, as CTest does when it builds, reads no switch.
+
+#include "switches.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+
+int main(int argc, char *argv[])
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    const std::string refused = spokelet_test::refused_switches();
+    if (!refused.empty()) {
+        std::cerr << refused;
+        return 1;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--switches") {
+        return 0;
+    }
+    return RUN_ALL_TESTS();
+}
