@@ -1,9 +1,5 @@
-// The baseline for the benchmark: what spokelet does without the text.
-// It paints the same white canvas and writes it as a PNG, and is linked
-// against the same libraries, but loads no font and sets no text; its
-// white PNG also compresses to less than the wheel's.  So spokelet's
-// figures minus these are what the fonts and the words cost, and what
-// their pixels add to the PNG.
+// The benchmark's baseline: spokelet without the words (the README's
+// Benchmark says what it measures).
 
 #include <cairo.h>
 
