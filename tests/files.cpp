@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include "handles.h"
+
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -75,9 +77,8 @@ std::string read_file(const std::string &path)
     if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) {
         throw std::runtime_error("cannot read " + path);
     }
-    std::string bytes(contents, length);
-    g_free(contents);
-    return bytes;
+    const Text owned(contents);
+    return {owned.get(), length};
 }
 
 void write_file(const std::string &path, const std::string &bytes)

@@ -84,9 +84,8 @@ struct InkAttribution {
     Tally crowded;  // ink where more than two words' glyphs meet
 };
 
-// What of the picture's ink is each word's, and what is no word's.
-// Splits the picture's ink among the words whose modelled glyphs reach it;
-// ink outside the canvas, in a picture larger than the canvas, is stray.
+// What of the picture's ink is each word's, and what is no word's; ink
+// outside the canvas, in a picture larger than the canvas, is stray.
 InkAttribution attribute_ink(const Image &image, const WheelModel &m);
 
 // The picture beside a reference picture of the same rendering stack.

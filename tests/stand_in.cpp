@@ -18,6 +18,8 @@
 //   stand_in detach PIDFILE      the same, but the child closes the
 //                                streams first
 
+#include "handles.h"
+
 #include <cairo.h>
 #include <glib.h>
 #include <unistd.h>
@@ -38,14 +40,14 @@ int leave(const char *path, const std::string &bytes)
 
 int leave_png(int width, int height, const char *path)
 {
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t *cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, path);
-    cairo_surface_destroy(surface);
-    return status == CAIRO_STATUS_SUCCESS ? 0 : 2;
+    const spokelet_test::Surface surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    {
+        const spokelet_test::Context cr(cairo_create(surface.get()));
+        cairo_set_source_rgb(cr.get(), 1.0, 1.0, 1.0);
+        cairo_paint(cr.get());
+    }
+    return cairo_surface_write_to_png(surface.get(), path) == CAIRO_STATUS_SUCCESS ? 0 : 2;
 }
 
 // Starts a child that sleeps for a minute, with the streams or without,

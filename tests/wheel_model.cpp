@@ -85,8 +85,7 @@ void show_runs(cairo_t *cr, PangoLayout *layout)
     } while (pango_layout_iter_next_run(iter.get()));
 }
 
-}  // namespace
-
+// The word laid out on cr as the program lays it out.
 Layout word_layout(cairo_t *cr)
 {
     Layout layout(pango_cairo_create_layout(cr));
@@ -95,6 +94,8 @@ Layout word_layout(cairo_t *cr)
     pango_layout_set_font_description(layout.get(), desc.get());
     return layout;
 }
+
+}  // namespace
 
 LoadedFont::LoadedFont()
     : canvas(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)), cr(cairo_create(canvas.get())),

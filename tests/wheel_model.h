@@ -116,12 +116,9 @@ struct WheelModel {
     [[nodiscard]] const Rgb &at(int x, int y) const { return picture[SpokeModel::index(x, y)]; }
 };
 
-// The word laid out on cr as the program lays it out: "Text" in "Sans Bold
-// 27".
-Layout word_layout(cairo_t *cr);
-
-// The word laid out so on a canvas of its own, and the font that Pango
-// loaded for it: where the suite asks what font stands behind the word.
+// The word laid out as the program lays it out, "Text" in "Sans Bold 27",
+// on a canvas of its own, and the font that Pango loaded for it: where the
+// suite asks what font stands behind the word.
 struct LoadedFont {
     Surface canvas;
     Context cr;
