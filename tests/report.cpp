@@ -42,6 +42,12 @@ Pixel pixel(const Colour &c)
     return {level(c.r), level(c.g), level(c.b), 255};
 }
 
+// A colour of the model, in levels of 255, as the report shows it.
+Pixel shown(const Rgb &m)
+{
+    return pixel({m.r / 255.0, m.g / 255.0, m.b / 255.0});
+}
+
 std::string escaped(const std::string &text)
 {
     return Text(g_markup_escape_text(text.c_str(), -1)).get();
@@ -213,9 +219,7 @@ void save_report(const Report &report, const std::string &path)
     modelled.width = canvas_size;
     modelled.height = canvas_size;
     std::transform(model.picture.begin(), model.picture.end(), std::back_inserter(modelled.pixels),
-                   [](const Rgb &m) {
-                       return pixel({m.r / 255.0, m.g / 255.0, m.b / 255.0});
-                   });
+                   shown);
     Image overlay;
     if (report.overlaid()) {
         overlay = picture;
