@@ -50,6 +50,8 @@ namespace {
 // to the conventional "nobody" ids.  Last, since a change of ids undoes
 // it: on Linux the program dies with the test, should the test die first,
 // as a terminal's Ctrl-C no longer reaches it.
+// GLib's type for it hands it its data as a plain pointer.
+// cppcheck-suppress constParameterCallback
 void child_setup(gpointer data)
 {
     const rlimit no_core = {0, 0};
