@@ -27,6 +27,16 @@ const Env &font_settings()
     return settings;
 }
 
+std::string refused_font_file()
+{
+    const char *file = g_getenv("FONTCONFIG_FILE");
+    if (file == nullptr || *file == '\0' || g_file_test(file, G_FILE_TEST_IS_REGULAR)) {
+        return "";
+    }
+    return std::string("FONTCONFIG_FILE is '") + file +
+           "': it names no file from here; give a fontconfig file's full path\n";
+}
+
 void use_font_settings()
 {
     for (const auto &[name, value] : font_settings()) {

@@ -18,6 +18,11 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 // stands.
 const Env &font_settings();
 
+// Why the FONTCONFIG_FILE that the caller set cannot be judged under, in a
+// line: it names no file, and fontconfig would quietly use its defaults.
+// Empty where it is unset, empty or names a file.
+std::string refused_font_file();
+
 // Puts font_settings() into this process's environment; to be called
 // before anything here asks fontconfig for a font.
 void use_font_settings();

@@ -1,12 +1,14 @@
-// The suite's main: GoogleTest's, once the switches are read.
+// The suite's main: GoogleTest's, once the switches and FONTCONFIG_FILE
+// are read.
 //
 //   spokelet_tests [GOOGLETEST OPTION...]
-//   spokelet_tests --switches     reads the switches alone
+//   spokelet_tests --switches     reads them alone
 //
-// A switch's value that is refused stops the run before any test, with a
-// line that says so on standard error and exit status 1.  Listing the
-// tests, as CTest does when it builds, reads no switch.
+// A value that is refused stops the run before any test, with a line that
+// says so on standard error and exit status 1.  Listing the tests, as
+// CTest does when it builds, reads none.
 
+#include "font_settings.h"
 #include "switches.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +22,8 @@ int main(int argc, char *argv[])
     if (::testing::GTEST_FLAG(list_tests)) {
         return RUN_ALL_TESTS();
     }
-    const std::string refused = spokelet_test::refused_switches();
+    const std::string refused =
+        spokelet_test::refused_switches() + spokelet_test::refused_font_file();
     if (!refused.empty()) {
         std::cerr << refused;
         return 1;

@@ -68,6 +68,17 @@ TEST(Switches, ARefusedValueStopsTheSuiteBeforeAnyTest)
             EXPECT_EQ(o.out, "") << "tests ran";
         }
     }
+    // A fontconfig file that is not there, which fontconfig would pass over
+    // for its defaults.
+    Spawn spawn;
+    spawn.exe = self.get();
+    spawn.args = {"--gtest_filter=Picture.*"};
+    spawn.env = {{"FONTCONFIG_FILE", "/nonexistent/fonts.conf"}};
+    const Outcome o = run(spawn);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "FONTCONFIG_FILE is '/nonexistent/fonts.conf': it names no file from here; "
+                     "give a fontconfig file's full path\n");
+    EXPECT_EQ(o.out, "") << "tests ran";
 }
 
 }  // namespace
