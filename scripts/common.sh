@@ -11,7 +11,8 @@
 #   suite BUILD [CTEST ARGUMENT...]
 #                   the test suite of BUILD, through ctest; a run that
 #                   finds no test fails, a filter that matches none too,
-#                   and a switch's refused value stops it first, in a line
+#                   and a refused switch or FONTCONFIG_FILE stops it first,
+#                   in a line
 #   project_files   the tree's own files, relative to root, each ended by
 #                   a NUL: in a git checkout those git tracks and the new
 #                   ones it does not ignore; elsewhere, as in an unpacked

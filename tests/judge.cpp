@@ -12,6 +12,17 @@
 
 namespace spokelet_test {
 
+void Tally::add(int x, int y, double by, const Pixel &p)
+{
+    if (off++ == 0) {
+        std::ostringstream s;
+        s << "(" << x << "," << y << ") is rgba(" << p.r << "," << p.g << "," << p.b << "," << p.a
+          << ")";
+        first = s.str();
+    }
+    worst = std::max(worst, by);
+}
+
 namespace {
 
 // Colour components may differ from the exact value by one level of 255:
@@ -36,21 +47,6 @@ struct Measure {
 
     [[nodiscard]] bool passes() const { return std::abs(actual - expected) <= tolerance; }
 };
-
-}  // namespace
-
-void Tally::add(int x, int y, double by, const Pixel &p)
-{
-    if (off++ == 0) {
-        std::ostringstream s;
-        s << "(" << x << "," << y << ") is rgba(" << p.r << "," << p.g << "," << p.b << "," << p.a
-          << ")";
-        first = s.str();
-    }
-    worst = std::max(worst, by);
-}
-
-namespace {
 
 std::ostream &operator<<(std::ostream &out, const Tally &t)
 {
