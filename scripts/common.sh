@@ -13,6 +13,8 @@
 #                   finds no test fails, a filter that matches none too,
 #                   and a refused switch or FONTCONFIG_FILE stops it first,
 #                   in a line
+#   debian_archives this machine's Debian archives, as apt reads them, one
+#                   "URI SUITE COMPONENT" a line
 #   project_files   the tree's own files, relative to root, each ended by
 #                   a NUL: in a git checkout those git tracks and the new
 #                   ones it does not ignore; elsewhere, as in an unpacked
@@ -35,6 +37,12 @@ suite() {
     shift
     (cd "$dir" && { [ ! -x tests/spokelet_tests ] || tests/spokelet_tests --switches; } &&
         ctest --output-on-failure --no-tests=error --parallel "$jobs" "$@")
+}
+
+debian_archives() {
+    # shellcheck disable=SC2016  # apt's own placeholders
+    apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' |
+        sort -u
 }
 
 project_files() {

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace spokelet_test;
@@ -255,8 +258,36 @@ TEST_F(Cli, FailedDrawingIsReportedAndSavesNothing)
 }
 
 #if defined(__unix__) || defined(__APPLE__)
+// Whether this process's user namespace has the id, by the lines
+// "first-inside first-outside count" of its /proc/self/uid_map or
+// gid_map; a system without that file has no such namespaces.
+bool namespace_has_id(const char *map, unsigned long id)
+{
+    std::ifstream lines(map);
+    if (!lines) {
+        return true;
+    }
+    unsigned long first = 0;
+    unsigned long outside = 0;
+    unsigned long count = 0;
+    while (lines >> first >> outside >> count) {
+        if (id >= first && id - first < count) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(Cli, ReadOnlyDirectoryIsAFailure)
 {
+    // As in a build root that maps root alone, with no other user to be.
+    if (geteuid() == 0 && (!namespace_has_id("/proc/self/uid_map", nobody_id) ||
+                           !namespace_has_id("/proc/self/gid_map", nobody_id))) {
+        GTEST_SKIP() << "the tests run as the root of a user namespace that has no user "
+                     << nobody_id
+                     << " (\"nobody\") to run the program as, and root may "
+                        "write in any folder";
+    }
     // Root writes anywhere, so as root the program runs as "nobody", from
     // a copy in a directory that "nobody" can reach.
     ScratchDir base(std::filesystem::temp_directory_path().string());

@@ -14,8 +14,16 @@ using namespace spokelet_test;
 
 namespace {
 
+// Set by the build where the suite judges an installed program rather
+// than the one it built.
+constexpr bool judging_an_installed_program = SPOKELET_PROGRAM_INSTALLED != 0;
+
 TEST(Install, PutsProgramAndManualUnderDestdirAndTheProgramRuns)
 {
+    if (judging_an_installed_program) {
+        GTEST_SKIP() << "the suite judges the installed " << program()
+                     << ", and this test can only judge what a build tree installs";
+    }
     // Kept, and named, whatever fails: the install itself included.
     ScratchDir dest(output_root() + "/install");
     Spawn install;

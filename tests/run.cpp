@@ -60,9 +60,7 @@ void child_setup(gpointer data)
     }
     const bool unprivileged = *static_cast<const bool *>(data);
     if (unprivileged && geteuid() == 0) {
-        const gid_t nobody_gid = 65534;
-        const uid_t nobody_uid = 65534;
-        if (setgroups(0, nullptr) != 0 || setgid(nobody_gid) != 0 || setuid(nobody_uid) != 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(nobody_id) != 0 || setuid(nobody_id) != 0) {
             _exit(127);
         }
     }

@@ -51,6 +51,10 @@ struct Outcome {
 // forty times as long hangs.
 constexpr int run_deadline_seconds = 10;
 
+// The ids of the conventional "nobody", whom an unprivileged run as root
+// becomes.
+constexpr unsigned nobody_id = 65534;
+
 struct Spawn {
     std::string exe = program();
     std::string argv0;                            // empty: the same as exe
