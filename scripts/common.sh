@@ -2,10 +2,14 @@
 # What every script of the project needs, sourced before it changes
 # folder:
 #
+#   absolute PATH   PATH, made absolute against the folder the script was
+#                   started in
 #   root            the project's folder
 #   build           the build folder: $SPOKELET_BUILD_DIR, a relative one
 #                   taken from the folder the script was started in, or
 #                   root/build; always an absolute path
+#   FONTCONFIG_FILE a person's own, made absolute in the same way, and
+#                   unset where it is empty
 #   jobs            how many jobs to run at once: the processors there are
 #   fail MESSAGE    says "SCRIPT: MESSAGE" on standard error and exits 1
 #   suite BUILD [CTEST ARGUMENT...]
@@ -20,9 +24,27 @@
 #                   ones it does not ignore; elsewhere, as in an unpacked
 #                   archive, every file but those that .gitignore names
 
+# A path as given, made absolute against the folder the script started in.
+absolute() {
+    if [[ "$1" == /* ]]; then
+        printf '%s\n' "$1"
+    else
+        printf '%s\n' "$PWD/$1"
+    fi
+}
+
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${SPOKELET_BUILD_DIR:-$root/build}"
-[[ "$build" == /* ]] || build="$PWD/$build"
+# shellcheck disable=SC2034  # for the scripts that source this
+build="$(absolute "${SPOKELET_BUILD_DIR:-$root/build}")"
+# The fontconfig file a person names, taken from the folder they started
+# in; an empty one names none, which fontconfig would take for a file that
+# loads no font.
+if [ -n "${FONTCONFIG_FILE:-}" ]; then
+    FONTCONFIG_FILE="$(absolute "$FONTCONFIG_FILE")"
+    export FONTCONFIG_FILE
+else
+    unset FONTCONFIG_FILE
+fi
 jobs="$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)"
 
 fail() {

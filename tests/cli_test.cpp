@@ -257,7 +257,6 @@ TEST_F(Cli, FailedDrawingIsReportedAndSavesNothing)
 #endif
 }
 
-#if defined(__unix__) || defined(__APPLE__)
 // Whether this process's user namespace has the id, by the lines
 // "first-inside first-outside count" of its /proc/self/uid_map or
 // gid_map; a system without that file has no such namespaces.
@@ -312,6 +311,5 @@ TEST_F(Cli, ReadOnlyDirectoryIsAFailure)
     EXPECT_EQ(r.err, save_failure(base / "locked/wheel.png"));
     EXPECT_TRUE(entries(base / "locked").empty());
 }
-#endif
 
 }  // namespace

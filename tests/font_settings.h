@@ -19,8 +19,9 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 const Env &font_settings();
 
 // Why the FONTCONFIG_FILE that the caller set cannot be judged under, in a
-// line: it names no file, and fontconfig would quietly use its defaults.
-// Empty where it is unset, empty or names a file.
+// line: it names no file, or one that fontconfig cannot load, and
+// fontconfig would quietly use the machine's own settings.  Empty where
+// it is unset, or names a file that fontconfig loads.
 std::string refused_font_file();
 
 // Puts font_settings() into this process's environment; to be called

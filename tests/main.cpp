@@ -5,12 +5,14 @@
 //   spokelet_tests --switches     reads them alone
 //
 // A value that is refused stops the run before any test, with a line that
-// says so on standard error and exit status 1.  Listing the tests, as
-// CTest does when it builds, reads none.
+// says so on standard error and exit status 1.  An empty FONTCONFIG_FILE
+// names no file: the suite, and every program it runs, takes it as unset.
+// Listing the tests, as CTest does when it builds, reads none.
 
 #include "font_settings.h"
 #include "switches.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -21,6 +23,10 @@ int main(int argc, char *argv[])
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) {
         return RUN_ALL_TESTS();
+    }
+    const char *font_file = g_getenv("FONTCONFIG_FILE");
+    if (font_file != nullptr && *font_file == '\0') {
+        g_unsetenv("FONTCONFIG_FILE");
     }
     const std::string refused =
         spokelet_test::refused_switches() + spokelet_test::refused_font_file();

@@ -53,8 +53,23 @@ std::string escaped(const std::string &text)
     return Text(g_markup_escape_text(text.c_str(), -1)).get();
 }
 
+// Whether a font sets each run of a layout.  With no font at all, Pango
+// sets none, and gives the layout sizes that measure nothing.
+bool set_in_fonts(PangoLayout *layout)
+{
+    const LayoutIter iter(pango_layout_get_iter(layout));
+    do {
+        const PangoLayoutRun *run = pango_layout_iter_get_run_readonly(iter.get());
+        if (run != nullptr && run->item->analysis.font == nullptr) {
+            return false;
+        }
+    } while (pango_layout_iter_next_run(iter.get()) != FALSE);
+    return true;
+}
+
 // Sets markup in a font, wrapped to a width, with its top-left corner at
-// (x, y); returns its height.
+// (x, y); returns its height.  Where no font can set it, as on a machine
+// without one, it is left out, and the report shows its pictures alone.
 double show_text(cairo_t *cr, double x, double y, double width, const std::string &markup,
                  const char *font)
 {
@@ -64,6 +79,9 @@ double show_text(cairo_t *cr, double x, double y, double width, const std::strin
     pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     pango_layout_set_markup(layout.get(), markup.c_str(), -1);
+    if (!set_in_fonts(layout.get())) {
+        return 0.0;
+    }
     int height = 0;
     pango_layout_get_size(layout.get(), nullptr, &height);
     cairo_move_to(cr, x, y);
@@ -126,6 +144,9 @@ void mark_spokes(cairo_t *cr, double x, double y, const Report &report)
         const FontDescription desc(pango_font_description_from_string("Sans Bold 14"));
         pango_layout_set_font_description(layout.get(), desc.get());
         pango_layout_set_text(layout.get(), std::to_string(word).c_str(), -1);
+        if (!set_in_fonts(layout.get())) {
+            continue;
+        }
         int w = 0;
         int h = 0;
         pango_layout_get_size(layout.get(), &w, &h);

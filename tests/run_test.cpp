@@ -15,9 +15,7 @@
 #include <string>
 #include <vector>
 
-#ifdef G_OS_UNIX
 #include <sys/types.h>
-#endif
 
 using namespace spokelet_test;
 
@@ -55,17 +53,14 @@ TEST(Run, KeepsWhatAHungProgramSaidAndLeavesNothingRunning)
     const Outcome r = run(spawn);
     EXPECT_EQ(r.status.overran_seconds, 3);
     EXPECT_EQ(r.out, "started\n");
-#ifdef G_OS_UNIX
     EXPECT_EQ(r.status.signal, SIGKILL);
     const auto pid = static_cast<pid_t>(std::stol(read_file(dir / "pid")));
     errno = 0;
     EXPECT_EQ(kill(pid, 0), -1) << "process " << pid << " is still there";
     EXPECT_EQ(errno, ESRCH);
-#endif
 }
 
-#ifdef __linux__
-// Whether a process still runs: one that has ended is gone, even while it
+// Whether a process still runs, by its line in /proc: one that has ended is gone, even while it
 // waits for whoever takes it in to collect its status.  It is given a few
 // seconds to die of the signal it was sent.
 bool still_runs(pid_t pid)
@@ -88,6 +83,9 @@ bool still_runs(pid_t pid)
 
 TEST(Run, LeavesNothingThatAProgramStartedRunning)
 {
+    if (SPOKELET_HAVE_PROC == 0) {
+        GTEST_SKIP() << "this system has no /proc to say whether a process still runs";
+    }
     ScratchDir dir(output_root() + "/run");
     struct Case {
         const char *what = "";
@@ -112,6 +110,5 @@ TEST(Run, LeavesNothingThatAProgramStartedRunning)
         EXPECT_FALSE(still_runs(child)) << "process " << child << " is still running";
     }
 }
-#endif
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The suite's switches: on for 1 alone, off for 0, empty or unset, and any
 // other value refused rather than taken for either.
 
-#include "handles.h"
+#include "files.h"
 #include "run.h"
 #include "switches.h"
 
@@ -51,13 +51,11 @@ TEST(Switches, AreOnForOneAloneOffForZeroOrNothingAndRefuseTheRest)
 // in one line and runs no test, whichever tests were asked for.
 TEST(Switches, ARefusedValueStopsTheSuiteBeforeAnyTest)
 {
-    const Text self(g_file_read_link("/proc/self/exe", nullptr));
-    ASSERT_NE(self, nullptr);
     for (const char *name : switches) {
         for (const char *filter : {"--gtest_filter=Switches.*", "--gtest_filter=Picture.*"}) {
             SCOPED_TRACE(std::string(name) + ", " + filter);
             Spawn spawn;
-            spawn.exe = self.get();
+            spawn.exe = SPOKELET_TESTS;
             spawn.args = {filter};
             spawn.env = {{name, "yes"}};
             const Outcome o = run(spawn);
@@ -71,7 +69,7 @@ TEST(Switches, ARefusedValueStopsTheSuiteBeforeAnyTest)
     // A fontconfig file that is not there, which fontconfig would pass over
     // for its defaults.
     Spawn spawn;
-    spawn.exe = self.get();
+    spawn.exe = SPOKELET_TESTS;
     spawn.args = {"--gtest_filter=Picture.*"};
     spawn.env = {{"FONTCONFIG_FILE", "/nonexistent/fonts.conf"}};
     const Outcome o = run(spawn);
@@ -79,6 +77,32 @@ TEST(Switches, ARefusedValueStopsTheSuiteBeforeAnyTest)
     EXPECT_EQ(o.err, "FONTCONFIG_FILE is '/nonexistent/fonts.conf': it names no file from here; "
                      "give a fontconfig file's full path\n");
     EXPECT_EQ(o.out, "") << "tests ran";
+
+    // A file that fontconfig cannot load as its configuration, which it
+    // would pass over for the machine's own, complaining in every run.
+    ScratchDir dir(output_root() + "/switches");
+    write_file(dir / "hostname", "somewhere\n");
+    spawn.env = {{"FONTCONFIG_FILE", dir / "hostname"}};
+    const Outcome unloadable = run(spawn);
+    EXPECT_EQ(unloadable.status, 1);
+    EXPECT_EQ(unloadable.err, "FONTCONFIG_FILE is '" + (dir / "hostname") +
+                                  "': fontconfig cannot load it as its configuration, and "
+                                  "would pass it over for the machine's own\n");
+    EXPECT_EQ(unloadable.out, "") << "tests ran";
+}
+
+// An empty FONTCONFIG_FILE names no file, and fontconfig would load no
+// font under it: the suite takes it as unset, for itself and for every
+// program it runs.
+TEST(Switches, AnEmptyFontconfigFileIsTakenAsUnset)
+{
+    Spawn spawn;
+    spawn.exe = SPOKELET_TESTS;
+    spawn.args = {"--gtest_filter=Cli.ExistingFileIsReplaced"};
+    spawn.env = {{"FONTCONFIG_FILE", ""}};
+    const Outcome o = run(spawn);
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("[  PASSED  ] 1 test"), std::string::npos) << o.out;
 }
 
 }  // namespace
