@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# What every script of the project needs, sourced before it changes
+# What the project's scripts share, each sourcing this before it changes
 # folder:
 #
 #   absolute PATH   PATH, made absolute against the folder the script was
@@ -10,15 +10,31 @@
 #                   root/build; always an absolute path
 #   FONTCONFIG_FILE a person's own, made absolute in the same way, and
 #                   unset where it is empty
-#   jobs            how many jobs to run at once: the processors there are
+#   processors      how many jobs to run at once: the processors this
+#                   process may use
 #   fail MESSAGE    says "SCRIPT: MESSAGE" on standard error and exits 1
 #   suite BUILD [CTEST ARGUMENT...]
 #                   the test suite of BUILD, through ctest; a run that
 #                   finds no test fails, a filter that matches none too,
 #                   and a refused switch or FONTCONFIG_FILE stops it first,
 #                   in a line
+#   have_apt        whether this machine has apt and dpkg to install
+#                   Debian's packages with
+#   as_root         what runs a command as root: sudo, or nothing for root
+#   fontconfig_confdir
+#                   the folder of fontconfig's own configuration, as its
+#                   pkg-config file gives it, or /etc/fonts
 #   debian_archives this machine's Debian archives, as apt reads them, one
 #                   "URI SUITE COMPONENT" a line
+#   process_stat PID
+#                   what /proc says of a process after its command's name,
+#                   which may hold spaces and parentheses: its state, its
+#                   parent, its process group and the rest; fails where
+#                   there is no such process
+#   cpp_files       the project's C++ sources and headers, relative to
+#                   root, one a line
+#   scripts_run     the shell scripts that a person or CI runs, relative to
+#                   root, one a line; test_scripts, the suite's own
 #   project_files   the tree's own files, relative to root, each ended by
 #                   a NUL: in a git checkout those git tracks and the new
 #                   ones it does not ignore; elsewhere, as in an unpacked
@@ -45,7 +61,7 @@ if [ -n "${FONTCONFIG_FILE:-}" ]; then
 else
     unset FONTCONFIG_FILE
 fi
-jobs="$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)"
+processors="$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)"
 
 fail() {
     echo "${0##*/}: $*" >&2
@@ -58,13 +74,42 @@ suite() {
     local dir="$1"
     shift
     (cd "$dir" && { [ ! -x tests/spokelet_tests ] || tests/spokelet_tests --switches; } &&
-        ctest --output-on-failure --no-tests=error --parallel "$jobs" "$@")
+        ctest --output-on-failure --no-tests=error --parallel "$processors" "$@")
+}
+
+have_apt() {
+    command -v apt-get >/dev/null 2>&1 && command -v dpkg-query >/dev/null 2>&1
+}
+
+# shellcheck disable=SC2034  # for the scripts that source this
+if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
+
+process_stat() {
+    local line
+    read -r line 2>/dev/null <"/proc/$1/stat" || return 1
+    printf '%s\n' "${line##*) }"
+}
+
+fontconfig_confdir() {
+    pkg-config --variable=confdir fontconfig 2>/dev/null || echo /etc/fonts
 }
 
 debian_archives() {
     # shellcheck disable=SC2016  # apt's own placeholders
     apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' |
         sort -u
+}
+
+cpp_files() {
+    (cd "$root" && printf '%s\n' src/*.cpp sanitizers/*.cpp tests/*.cpp bench/*.cpp tests/*.h)
+}
+
+scripts_run() {
+    (cd "$root" && printf '%s\n' scripts/* bench/run .ci/run)
+}
+
+test_scripts() {
+    (cd "$root" && printf '%s\n' tests/*-test debian/tests/suite)
 }
 
 project_files() {

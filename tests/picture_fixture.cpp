@@ -13,19 +13,19 @@ namespace spokelet_test {
 
 PictureRun run_for_picture(const Spawn &spawn, const std::string &path)
 {
-    PictureRun d;
-    d.run = run(spawn);
+    PictureRun drawn;
+    drawn.run = run(spawn);
     const bool left_file = exists(path);
     if (left_file) {
-        d.picture = load_png(path);
+        drawn.picture = load_png(path);
     }
     std::ostringstream why;
-    if (d.run.status.exited_but_overran()) {
-        why << "the run of the program did not end: " << d.run.status;
-    } else if (d.run.status != 0) {
-        why << "the program did not draw the picture: " << d.run.status;
-        if (!d.run.err.empty()) {
-            std::string err = d.run.err;
+    if (drawn.run.status.exited_but_overran()) {
+        why << "the run of the program did not end: " << drawn.run.status;
+    } else if (drawn.run.status != 0) {
+        why << "the program did not draw the picture: " << drawn.run.status;
+        if (!drawn.run.err.empty()) {
+            std::string err = drawn.run.err;
             if (err.back() == '\n') {
                 err.pop_back();
             }
@@ -33,33 +33,36 @@ PictureRun run_for_picture(const Spawn &spawn, const std::string &path)
         }
     } else if (!left_file) {
         why << "the program exited with status 0 but left no file at " << path;
-    } else if (!d.picture.error.empty()) {
+    } else if (!drawn.picture.error.empty()) {
         std::error_code ignored;
-        why << "the picture cannot be read as a PNG: " << d.picture.error << " ("
+        why << "the picture cannot be read as a PNG: " << drawn.picture.error << " ("
             << std::filesystem::file_size(path, ignored) << " bytes at " << path << ")";
     } else {
-        why << size_finding(d.picture);
+        why << size_finding(drawn.picture);
     }
-    d.unjudgeable = why.str();
-    return d;
+    drawn.unjudgeable = why.str();
+    return drawn;
 }
 
+Picture::Asked Picture::asked_;
 std::unique_ptr<ScratchDir> Picture::dir_;
 PictureRun Picture::picture_run_;
-const Image &Picture::image_ = Picture::picture_run_.picture;
 WheelModel Picture::model_;
 std::unique_ptr<Evidence> Picture::evidence_;
 bool Picture::reported_ = false;
 
 void Picture::SetUpTestSuite()
 {
+    asked_ = {switched_on("SPOKELET_REPORT"), switched_on("SPOKELET_REBASELINE"),
+              switched_on("SPOKELET_REFERENCE_REQUIRED")};
     use_font_settings();
     dir_ = std::make_unique<ScratchDir>(output_root() + "/picture");
     Spawn spawn;
     spawn.args = {path()};
     picture_run_ = run_for_picture(spawn, path());
     model_ = model_wheel();
-    evidence_ = std::make_unique<Evidence>(image_, model_, choose_reference(model_.fingerprint));
+    evidence_ = std::make_unique<Evidence>(picture(), model_,
+                                           choose_reference(model_, asked_.reference_required));
     reported_ = false;
     std::cout << "[   FONT   ] Sans Bold 27 is " << model_.font << "\n";
 }
@@ -81,13 +84,17 @@ void Picture::SetUp()
 
 void Picture::TearDown()
 {
-    if ((HasFailure() || switched_on("SPOKELET_REPORT")) && !reported_) {
+    if ((HasFailure() || asked_.report) && !reported_) {
         // Each test process writes a complete report of its own: every
         // check of the picture, whichever test failed.
         reported_ = true;
         dir_->keep();
         const std::string report_path = *dir_ / "report.png";
-        save_report(make_report(*evidence_, picture_run_.unjudgeable), report_path);
+        const Report report = make_report(*evidence_, picture_run_.unjudgeable);
+        save_report(report, report_path);
+        if (!report.moved.empty()) {
+            std::cout << "[  MOVED   ] " << report.moved << "\n";
+        }
         std::cout << "[  REPORT  ] the picture, its model and where they differ:\n"
                   << report_path << "\n";
     }

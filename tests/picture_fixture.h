@@ -22,7 +22,7 @@ namespace spokelet_test {
 // the run ended, the picture it wrote, if any, and why that picture cannot
 // be judged, if it cannot: the program failed, or exited but left
 // something holding its streams, left no file or one that is no PNG, or
-// drew a canvas of another size.
+// drew a picture that the checks cannot judge (size_finding()).
 struct PictureRun {
     Outcome run;
     Image picture;
@@ -44,12 +44,21 @@ protected:
     void TearDown() override;
 
     static std::string path() { return *dir_ / "wheel.png"; }
+    // The program's picture.
+    static const Image &picture() { return picture_run_.picture; }
     // The picture, the model and the reference, for the checks.
     static const Evidence &evidence() { return *evidence_; }
 
+    // The suite's switches, read once for the test process.
+    struct Asked {
+        bool report = false;              // SPOKELET_REPORT
+        bool rebaseline = false;          // SPOKELET_REBASELINE
+        bool reference_required = false;  // SPOKELET_REFERENCE_REQUIRED
+    };
+    static Asked asked_;
+
     static std::unique_ptr<ScratchDir> dir_;
     static PictureRun picture_run_;
-    static const Image &image_;
     static WheelModel model_;
     static std::unique_ptr<Evidence> evidence_;
     static bool reported_;

@@ -17,7 +17,7 @@
 #include "image.h"
 #include "judge.h"
 #include "picture_fixture.h"
-#include "switches.h"
+#include "reference.h"
 #include "wheel_model.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ public:
 
     void TestBody() override
     {
-        if (check_.rebaseline != nullptr && switched_on("SPOKELET_REBASELINE")) {
+        if (check_.by_reference && asked_.rebaseline) {
             rebaseline();
             return;
         }
@@ -61,18 +61,18 @@ public:
     }
 
 private:
-    // Writes what the check judges by from this picture, once every other
-    // check has passed it, and says what it wrote in a line of its own,
-    // which scripts/rebaseline reads.
-    void rebaseline() const
+    // Writes this picture as the reference, once every other check has
+    // passed it, and says what it wrote.
+    static void rebaseline()
     {
         for (const PictureCheck &other : picture_checks()) {
-            if (other.rebaseline == nullptr && !other.judge(evidence()).passes()) {
+            if (!other.by_reference && !other.judge(evidence()).passes()) {
                 FAIL() << "nothing written for the rebaseline: the picture fails Picture."
                        << other.name;
             }
         }
-        std::cout << "[REBASELINE] " << check_.rebaseline(evidence()) << "\n";
+        std::cout << "[REBASELINE] " << write_reference(evidence().reference, picture(), model_)
+                  << "\n";
     }
 
     const PictureCheck &check_;

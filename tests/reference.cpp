@@ -141,6 +141,69 @@ FcPattern *font_pattern(PangoFont *font)
 #endif
 }
 
+// Where the reference picture of a rendering stack is kept, whether or not
+// there is one.
+std::string reference_path(const std::string &stack)
+{
+    return std::string(SPOKELET_REFERENCES) + "/" + stack + ".png";
+}
+
+// Where the model's fingerprint is kept beside a reference picture.
+std::string fingerprint_path(const std::string &reference)
+{
+    const std::string png = ".png";
+    std::string path = reference;
+    if (g_str_has_suffix(path.c_str(), png.c_str())) {
+        path.resize(path.size() - png.size());
+    }
+    return path + ".fingerprint";
+}
+
+// The file names of the reference pictures kept, in order.
+std::vector<std::string> references()
+{
+    const std::vector<std::string> all = entries(SPOKELET_REFERENCES);
+    std::vector<std::string> names;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(names),
+                 [](const std::string &name) { return g_str_has_suffix(name.c_str(), ".png"); });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Why a reference of this use does not judge the model's drawing here.
+std::string why_not(const Reference &r, const std::string &model_fingerprint)
+{
+    switch (r.use) {
+    case Reference::Use::judges:
+        return "";
+    case Reference::Use::none: {
+        std::string known;
+        for (const std::string &name : references()) {
+            known += "\n  " + name;
+        }
+        return "no reference image for this rendering stack, " + r.stack +
+               "; references exist for:" + known;
+    }
+    case Reference::Use::other_drawing:
+        return "the reference for this rendering stack, " + r.path +
+               ", was kept where the model drew the wheel otherwise (fingerprint " + r.fingerprint +
+               ", and " + model_fingerprint +
+               " here): a font setting that the stack's name does not record, or another "
+               "release of a library, draws other pixels here, and the reference cannot judge "
+               "them";
+    case Reference::Use::no_fingerprint:
+        return "the reference " + r.path + " has no fingerprint of the model beside it, " +
+               fingerprint_path(r.path) + "; scripts/rebaseline writes both";
+    }
+    return "";
+}
+
+// Another patch release of a library may move an edge pixel by a few
+// levels; another glyph, place or word changes hundreds of pixels by far
+// more.
+constexpr int reference_pixel_tolerance = 8;
+constexpr long reference_pixels_allowed = 20;
+
 }  // namespace
 
 std::string rendering_stack()
@@ -200,86 +263,105 @@ std::string rendering_stack()
     return name;
 }
 
-namespace {
-
-// Where the reference picture of a rendering stack is kept, whether or not
-// there is one.
-std::string reference_path(const std::string &stack)
+Reference choose_reference(const WheelModel &model, bool required)
 {
-    return std::string(SPOKELET_REFERENCES) + "/" + stack + ".png";
+    Reference r;
+    r.stack = rendering_stack();
+    r.path = reference_path(r.stack);
+    if (!exists(r.path)) {
+        r.use = Reference::Use::none;
+    } else if (!exists(fingerprint_path(r.path))) {
+        r.use = Reference::Use::no_fingerprint;
+    } else {
+        r.fingerprint = read_file(fingerprint_path(r.path));
+        while (!r.fingerprint.empty() && g_ascii_isspace(r.fingerprint.back())) {
+            r.fingerprint.pop_back();
+        }
+        r.use = r.fingerprint == model.fingerprint ? Reference::Use::judges
+                                                   : Reference::Use::other_drawing;
+    }
+    r.why_not = why_not(r, model.fingerprint);
+    if (r.use == Reference::Use::no_fingerprint ||
+        (r.use == Reference::Use::other_drawing && required)) {
+        r.fails_because = r.why_not;
+    }
+    if (r.use == Reference::Use::judges) {
+        r.picture = load_png(r.path);
+        if (!r.picture.error.empty()) {
+            r.not_comparable = r.picture.error;
+        } else if (r.picture.width != canvas_size || r.picture.height != canvas_size) {
+            std::ostringstream size;
+            size << "it is " << r.picture.width << " \u00d7 " << r.picture.height << " pixels, not "
+                 << canvas_size << " \u00d7 " << canvas_size;
+            r.not_comparable = size.str();
+        }
+    }
+    return r;
 }
 
-// The file names of the reference pictures kept, in order.
-std::vector<std::string> references()
+Reference no_reference()
 {
-    const std::vector<std::string> all = entries(SPOKELET_REFERENCES);
-    std::vector<std::string> names;
-    std::copy_if(all.begin(), all.end(), std::back_inserter(names),
-                 [](const std::string &name) { return g_str_has_suffix(name.c_str(), ".png"); });
-    std::sort(names.begin(), names.end());
-    return names;
+    Reference none;
+    none.stack = rendering_stack();
+    none.path = reference_path(none.stack);
+    none.why_not = why_not(none, "");
+    return none;
 }
 
-}  // namespace
-
-std::string fingerprint_path(const std::string &reference)
+bool ReferenceComparison::passes() const
 {
-    const std::string png = ".png";
-    std::string path = reference;
-    if (g_str_has_suffix(path.c_str(), png.c_str())) {
-        path.resize(path.size() - png.size());
-    }
-    return path + ".fingerprint";
+    return off.off <= reference_pixels_allowed;
 }
 
-ReferenceChoice choose_reference(const std::string &model_fingerprint)
+// Where one picture has a pixel and the other none, they differ by all of
+// it.
+ReferenceComparison compare_with_reference(const Image &picture, const Image &reference)
 {
-    ReferenceChoice c;
-    c.stack = rendering_stack();
-    c.path = reference_path(c.stack);
-    if (!exists(c.path)) {
-        c.use = ReferenceChoice::Use::none;
-        return c;
+    ReferenceComparison c;
+    c.difference = picture;
+    const Pixel none{-255, -255, -255, -255};
+    for (int y = 0; y < picture.height; y++) {
+        for (int x = 0; x < picture.width; x++) {
+            const Pixel &p = picture.at(x, y);
+            const Pixel &q = reference.contains(x, y) ? reference.at(x, y) : none;
+            const int by = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b),
+                                     std::abs(p.a - q.a)});
+            if (by > reference_pixel_tolerance) {
+                c.off.add(x, y, by, p);
+            }
+            const int shade = 255 - std::min(255, 4 * by);
+            c.difference.at(x, y) = {shade, shade, shade, 255};
+        }
     }
-    const std::string kept = fingerprint_path(c.path);
-    if (!exists(kept)) {
-        c.use = ReferenceChoice::Use::no_fingerprint;
-        return c;
+    const long missing = (static_cast<long>(reference.width) * reference.height) -
+                         (static_cast<long>(std::min(picture.width, reference.width)) *
+                          std::min(picture.height, reference.height));
+    c.off.off += missing;
+    if (missing > 0) {
+        c.off.worst = 255.0;
     }
-    c.fingerprint = read_file(kept);
-    while (!c.fingerprint.empty() && g_ascii_isspace(c.fingerprint.back())) {
-        c.fingerprint.pop_back();
-    }
-    c.use = c.fingerprint == model_fingerprint ? ReferenceChoice::Use::judges
-                                               : ReferenceChoice::Use::other_drawing;
     return c;
 }
 
-std::string ReferenceChoice::why_not(const std::string &model_fingerprint) const
+std::string reference_finding(const ReferenceComparison &comparison)
 {
-    switch (use) {
-    case Use::judges:
-        return "";
-    case Use::none: {
-        std::string known;
-        for (const std::string &name : references()) {
-            known += "\n  " + name;
-        }
-        return "no reference image for this rendering stack, " + stack +
-               "; references exist for:" + known;
+    std::ostringstream s;
+    s << "reference: " << comparison.off.off << " pixels off";
+    if (comparison.off.off > 0) {
+        s << ", worst by " << comparison.off.worst << "; first " << comparison.off.first;
     }
-    case Use::other_drawing:
-        return "the reference for this rendering stack, " + path +
-               ", was kept where the model drew the wheel otherwise (fingerprint " + fingerprint +
-               ", and " + model_fingerprint +
-               " here): a font setting that the stack's name does not record, or another "
-               "release of a library, draws other pixels here, and the reference cannot judge "
-               "them";
-    case Use::no_fingerprint:
-        return "the reference " + path + " has no fingerprint of the model beside it, " +
-               fingerprint_path(path) + "; scripts/rebaseline writes both";
-    }
-    return "";
+    s << " (per-pixel tolerance " << reference_pixel_tolerance << ", at most "
+      << reference_pixels_allowed << " pixels)";
+    return s.str();
+}
+
+std::string write_reference(const Reference &reference, const Image &picture,
+                            const WheelModel &model)
+{
+    save_png(picture, reference.path);
+    write_file(fingerprint_path(reference.path), model.fingerprint + "\n");
+    return "wrote the picture as the reference for " + reference.stack + ": " + reference.path +
+           ", and the model's fingerprint beside it; look at it before committing it";
 }
 
 }  // namespace spokelet_test

@@ -17,35 +17,25 @@ namespace spokelet_test {
 
 namespace {
 
-struct Colour {
-    double r, g, b;
-};
+// Agreement, and the two kinds of disagreement, in the overlay, and the
+// outline of a failing spoke: in levels of 255, as the model's colours.
+constexpr Rgb agreement = {114.75, 114.75, 114.75};
+constexpr Rgb picture_only = {255.0, 140.25, 0.0};
+constexpr Rgb model_only = {0.0, 153.0, 191.25};
+constexpr Rgb outline = {153.0, 0.0, 153.0};
 
-// Agreement, and the two kinds of disagreement, in the overlay.
-constexpr Colour agreement = {0.45, 0.45, 0.45};
-constexpr Colour picture_only = {1.0, 0.55, 0.0};
-constexpr Colour model_only = {0.0, 0.6, 0.75};
-constexpr Colour outline = {0.6, 0.0, 0.6};
-
-Colour mix(const Colour &under, const Colour &over, double amount)
+Rgb mix(const Rgb &under, const Rgb &over, double amount)
 {
     return {(under.r * (1.0 - amount)) + (over.r * amount),
             (under.g * (1.0 - amount)) + (over.g * amount),
             (under.b * (1.0 - amount)) + (over.b * amount)};
 }
 
-Pixel pixel(const Colour &c)
+// A colour, as a pixel of the report.
+Pixel pixel(const Rgb &c)
 {
-    auto level = [](double v) {
-        return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
-    };
+    auto level = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))); };
     return {level(c.r), level(c.g), level(c.b), 255};
-}
-
-// A colour of the model, in levels of 255, as the report shows it.
-Pixel shown(const Rgb &m)
-{
-    return pixel({m.r / 255.0, m.g / 255.0, m.b / 255.0});
 }
 
 std::string escaped(const std::string &text)
@@ -133,7 +123,7 @@ void mark_spokes(cairo_t *cr, double x, double y, const Report &report)
         cairo_rotate(cr, t);
         cairo_rectangle(cr, -spoke.width / 2.0, -rim, spoke.width, spoke.height);
         cairo_restore(cr);
-        cairo_set_source_rgb(cr, outline.r, outline.g, outline.b);
+        cairo_set_source_rgb(cr, outline.r / 255.0, outline.g / 255.0, outline.b / 255.0);
         cairo_set_line_width(cr, 2.0);
         cairo_stroke(cr);
 
@@ -156,7 +146,7 @@ void mark_spokes(cairo_t *cr, double x, double y, const Report &report)
     }
 }
 
-std::string swatch(const Colour &c, const std::string &what)
+std::string swatch(const Rgb &c, const std::string &what)
 {
     const Pixel p = pixel(c);
     char hex[8];
@@ -164,13 +154,142 @@ std::string swatch(const Colour &c, const std::string &what)
     return std::string("<span foreground=\"") + hex + "\">\u25a0</span> " + what;
 }
 
-// What a check made of the picture, as a report says it.
+// The outcome of a check that ran (CheckResult).
 std::string outcome(const Verdict &v)
 {
     if (!v.skipped.empty()) {
         return "skipped: " + v.skipped;
     }
     return v.passes() ? "passed" : "failed";
+}
+
+struct Panel {
+    std::string caption;
+    const Image *image = nullptr;
+};
+
+// The pictures a report holds beside the panels that show them.
+struct Pictures {
+    Image modelled;  // the model's wheel, as the report shows its colours
+    Image overlay;   // the picture and the model overlaid, where the picture is judged
+};
+
+// The model's wheel, and the two overlaid: agreement grey, ink the picture
+// has alone orange, ink the model has alone blue.
+Pictures pictures_of(const Report &report)
+{
+    const Evidence &evidence = report.evidence;
+    Pictures p;
+    p.modelled.width = canvas_size;
+    p.modelled.height = canvas_size;
+    std::transform(evidence.model.picture.begin(), evidence.model.picture.end(),
+                   std::back_inserter(p.modelled.pixels), pixel);
+    if (report.overlaid()) {
+        p.overlay = evidence.picture;
+        for (int py = 0; py < canvas_size; py++) {
+            for (int px = 0; px < canvas_size; px++) {
+                const double excess = report.excess_at(px, py);
+                const double seen = ink_coverage(evidence.picture.at(px, py));
+                const double both = std::min(seen, seen - excess);
+                Rgb c = mix(Rgb{}, agreement, std::max(0.0, both));
+                c = excess > 0.0 ? mix(c, picture_only, excess) : mix(c, model_only, -excess);
+                p.overlay.at(px, py) = pixel(c);
+            }
+        }
+    }
+    return p;
+}
+
+// The panels, in order: the picture, the model, the two overlaid and the
+// difference where the picture is judged, the reference and its
+// difference where it is compared.
+std::vector<Panel> panels_of(const Report &report, const Pictures &pictures)
+{
+    const Evidence &evidence = report.evidence;
+    const Image &picture = evidence.picture;
+    std::vector<Panel> panels;
+    if (picture.width == 0 || picture.height == 0) {
+        panels.push_back({"<b>The picture</b>: none to show", nullptr});
+    } else if (!evidence.judgeable()) {
+        panels.push_back({"<b>The picture</b> as read: " + std::to_string(picture.width) +
+                              " \u00d7 " + std::to_string(picture.height) + " pixels",
+                          &picture});
+    } else {
+        panels.push_back({"<b>The picture</b> as judged", &picture});
+    }
+    panels.push_back({"<b>The model</b>: each word as the rasteriser draws it here, in its colour",
+                      &pictures.modelled});
+    if (report.overlaid()) {
+        panels.push_back({"<b>The two overlaid</b>: " + swatch(agreement, "both") + "  " +
+                              swatch(picture_only, "picture only") + "  " +
+                              swatch(model_only, "model only") + "\n" +
+                              swatch(outline, "failing spokes, numbered"),
+                          &pictures.overlay});
+        panels.push_back({"<b>The difference</b> from the model, pixel by pixel: grey beyond "
+                          "tolerance, darker the further",
+                          &evidence.model_comparison.difference});
+    }
+    if (report.compared()) {
+        panels.push_back(
+            {"<b>The reference</b> kept for this rendering stack", &evidence.reference.picture});
+        panels.push_back({"<b>The difference</b> from the reference: darker, further apart",
+                          &evidence.reference_comparison.difference});
+    }
+    return panels;
+}
+
+// The report's title: the face, the stack, the reference as the project
+// names it, wherever the tree is, and each check's outcome.
+std::string title_of(const Report &report)
+{
+    const Evidence &evidence = report.evidence;
+    const Reference &kept = evidence.reference;
+    std::string reference = "none for this stack";
+    if (kept.use != Reference::Use::none) {
+        const Text name(g_path_get_basename(kept.path.c_str()));
+        reference = escaped(std::string("tests/reference/") + name.get());
+        if (!kept.why_not.empty()) {
+            reference += ", which does not judge this picture";
+        } else if (!report.compared()) {
+            reference += ", not compared";
+        }
+    }
+    std::string title = "<b>spokelet: the picture beside its model</b>\nSans Bold 27 is " +
+                        escaped(evidence.model.font) + "\nrendering stack: " + escaped(kept.stack) +
+                        "\nreference: " + reference + "\nchecks:";
+    const char *separator = " ";
+    for (const CheckResult &check : report.checks) {
+        title += separator + escaped(check.name) + " <b>" + escaped(check.outcome) + "</b>";
+        separator = " \u00b7 ";
+    }
+    return title;
+}
+
+// The findings: what moved, where the words' measures agree on it, then
+// what the picture fails, then what each failing spoke fails.
+std::string findings_of(const Report &report)
+{
+    std::string findings;
+    if (!report.moved.empty()) {
+        findings += "<b>What moved: " + escaped(report.moved) + "</b>\n";
+    }
+    for (const std::string &line : report.picture_failures) {
+        findings += "\u2022 " + escaped(line) + "\n";
+    }
+    for (const std::size_t word : report.failed_spokes()) {
+        findings += "<b>word " + std::to_string(word) + " at " +
+                    std::to_string(static_cast<int>(word_angle(word))) + "\u00b0</b>: ";
+        const std::vector<std::string> &lines = report.spoke_failures.at(word);
+        for (std::size_t i = 0; i < lines.size(); i++) {
+            findings += (i == 0 ? "" : "  \u00b7  ") + escaped(lines[i]);
+        }
+        findings += "\n";
+    }
+    if (findings.empty()) {
+        return "No check found anything wrong.";
+    }
+    findings.pop_back();
+    return findings;
 }
 
 }  // namespace
@@ -186,21 +305,19 @@ std::vector<std::size_t> Report::failed_spokes() const
     return words;
 }
 
-Report make_report(const Evidence &evidence, const std::string &unjudgeable)
+Report make_report(const Evidence &evidence, const std::string &run_fault)
 {
     Report r(evidence);
-    if (!unjudgeable.empty()) {
-        r.picture_failures.push_back(unjudgeable);
+    if (!run_fault.empty()) {
+        r.picture_failures.push_back(run_fault);
     }
-    const Image &picture = evidence.picture;
-    // No check judges a picture that is not there, or one of another size.
-    std::string not_run = size_finding(picture);
-    if (picture.width == 0 || picture.height == 0) {
-        not_run = unjudgeable.empty() ? "there is no picture" : unjudgeable;
-    }
-    if (!not_run.empty()) {
+    // No check judges a picture that is not there, or one of another size;
+    // where there is none, what became of the run says why.
+    if (!evidence.judgeable()) {
+        const bool none = evidence.picture.width == 0 || evidence.picture.height == 0;
+        const std::string why = none && !run_fault.empty() ? run_fault : evidence.not_judged;
         for (const PictureCheck &check : picture_checks()) {
-            r.checks.push_back({check.name, "not run: " + not_run});
+            r.checks.push_back({check.name, "not run: " + why});
         }
         return r;
     }
@@ -215,13 +332,13 @@ Report make_report(const Evidence &evidence, const std::string &unjudgeable)
                                              lines.end());
         }
     }
+    r.moved = what_moved(evidence);
 
-    const WheelModel &model = evidence.model;
-    r.excess.assign(model.picture.size(), 0.0);
+    r.excess.assign(evidence.model.picture.size(), 0.0);
     for (int y = 0; y < canvas_size; y++) {
         for (int x = 0; x < canvas_size; x++) {
             r.excess[SpokeModel::index(x, y)] =
-                ink_coverage(picture.at(x, y)) - ((255.0 - model.at(x, y).g) / 255.0);
+                ink_coverage(evidence.picture.at(x, y)) - ink_coverage(evidence.model.at(x, y));
         }
     }
     return r;
@@ -229,107 +346,21 @@ Report make_report(const Evidence &evidence, const std::string &unjudgeable)
 
 void save_report(const Report &report, const std::string &path)
 {
-    struct Panel {
-        std::string caption;
-        const Image *image = nullptr;
-    };
-    const Evidence &evidence = report.evidence;
-    const WheelModel &model = evidence.model;
-    const Image &picture = evidence.picture;
-    Image modelled;
-    modelled.width = canvas_size;
-    modelled.height = canvas_size;
-    std::transform(model.picture.begin(), model.picture.end(), std::back_inserter(modelled.pixels),
-                   shown);
-    Image overlay;
-    if (report.overlaid()) {
-        overlay = picture;
-        for (int py = 0; py < canvas_size; py++) {
-            for (int px = 0; px < canvas_size; px++) {
-                const double excess = report.excess_at(px, py);
-                const double seen = ink_coverage(picture.at(px, py));
-                const double both = std::min(seen, seen - excess);
-                Colour c = mix({1.0, 1.0, 1.0}, agreement, std::max(0.0, both));
-                c = excess > 0.0 ? mix(c, picture_only, excess) : mix(c, model_only, -excess);
-                overlay.at(px, py) = pixel(c);
-            }
-        }
-    }
-    std::vector<Panel> panels;
-    if (picture.width == 0 || picture.height == 0) {
-        panels.push_back({"<b>The picture</b>: none to show", nullptr});
-    } else if (picture.width != canvas_size || picture.height != canvas_size) {
-        panels.push_back({"<b>The picture</b> as read: " + std::to_string(picture.width) +
-                              " \u00d7 " + std::to_string(picture.height) + " pixels",
-                          &picture});
-    } else {
-        panels.push_back({"<b>The picture</b> as judged", &picture});
-    }
-    panels.push_back(
-        {"<b>The model</b>: each word as the rasteriser draws it here, in its colour", &modelled});
-    if (report.overlaid()) {
-        panels.push_back({"<b>The two overlaid</b>: " + swatch(agreement, "both") + "  " +
-                              swatch(picture_only, "picture only") + "  " +
-                              swatch(model_only, "model only") + "\n" +
-                              swatch(outline, "failing spokes, numbered"),
-                          &overlay});
-        panels.push_back({"<b>The difference</b> from the model, pixel by pixel: grey beyond "
-                          "tolerance, darker the further",
-                          &evidence.model_comparison.difference});
-    }
-    if (report.compared()) {
-        panels.push_back(
-            {"<b>The reference</b> kept for this rendering stack", &evidence.reference_picture});
-        panels.push_back({"<b>The difference</b> from the reference: darker, further apart",
-                          &evidence.reference_comparison.difference});
-    }
+    // What the report shows.
+    const Pictures pictures = pictures_of(report);
+    const std::vector<Panel> panels = panels_of(report, pictures);
+    const std::string title = title_of(report);
+    const std::string findings = findings_of(report);
 
+    // Its layout: the text above, the panels below, three to a row.
     const double gap = 24.0;
     const double label = 44.0;
     const std::size_t columns = 3;
     const std::size_t rows = (panels.size() + columns - 1) / columns;
     const double width = (2 * gap) + (columns * panel_size) + ((columns - 1) * gap);
 
-    // The reference as the project names it, wherever the tree is.
-    const ReferenceChoice &chosen = evidence.reference;
-    std::string reference = "none for this stack";
-    if (chosen.use != ReferenceChoice::Use::none) {
-        const Text name(g_path_get_basename(chosen.path.c_str()));
-        reference = escaped(std::string("tests/reference/") + name.get());
-        if (!chosen.why_not(model.fingerprint).empty()) {
-            reference += ", which does not judge this picture";
-        } else if (!report.compared()) {
-            reference += ", not compared";
-        }
-    }
-    std::string title = "<b>spokelet: the picture beside its model</b>\nSans Bold 27 is " +
-                        escaped(model.font) + "\nrendering stack: " + escaped(chosen.stack) +
-                        "\nreference: " + reference + "\nchecks:";
-    const char *separator = " ";
-    for (const CheckResult &check : report.checks) {
-        title += separator + escaped(check.name) + " <b>" + escaped(check.outcome) + "</b>";
-        separator = " \u00b7 ";
-    }
-    std::string findings;
-    for (const std::string &line : report.picture_failures) {
-        findings += "\u2022 " + escaped(line) + "\n";
-    }
-    for (const std::size_t word : report.failed_spokes()) {
-        findings += "<b>word " + std::to_string(word) + " at " +
-                    std::to_string(static_cast<int>(word_angle(word))) + "\u00b0</b>: ";
-        const std::vector<std::string> &lines = report.spoke_failures.at(word);
-        for (std::size_t i = 0; i < lines.size(); i++) {
-            findings += (i == 0 ? "" : "  \u00b7  ") + escaped(lines[i]);
-        }
-        findings += "\n";
-    }
-    if (findings.empty()) {
-        findings = "No check found anything wrong.";
-    } else if (findings.back() == '\n') {
-        findings.pop_back();
-    }
-
-    // Measure the text first, on a scratch surface, then draw for real.
+    // Drawing: the text is measured first, on a scratch surface, then all
+    // is drawn for real.
     double text_height = 0.0;
     for (int pass = 0; pass < 2; pass++) {
         const double height = gap + text_height + gap +
@@ -362,7 +393,7 @@ void save_report(const Report &report, const std::string &path)
             if (panels[i].image != nullptr) {
                 show_image(cr, x, top + label, *panels[i].image);
             }
-            if (panels[i].image == &overlay) {
+            if (panels[i].image == &pictures.overlay) {
                 mark_spokes(cr, x, top + label, report);
             }
         }

@@ -31,8 +31,11 @@ struct Report {
     // Each check of picture_checks(), in its order, and what it made of the
     // picture.
     std::vector<CheckResult> checks;
+    // What moved, where the words' measures agree on it (what_moved()),
+    // which the findings open with; empty where they do not.
+    std::string moved;
     // What the picture as a whole fails, one line each; first, where there
-    // is one, why the picture cannot be judged at all.
+    // is one, what became of the run that left it.
     std::vector<std::string> picture_failures;
     // What each spoke fails, one line each; empty for a spoke that passes.
     std::array<std::vector<std::string>, word_count> spoke_failures;
@@ -43,16 +46,17 @@ struct Report {
     std::vector<double> excess;
 
     [[nodiscard]] std::vector<std::size_t> failed_spokes() const;
-    [[nodiscard]] bool compared() const { return evidence.compared_with_reference; }
-    [[nodiscard]] bool overlaid() const { return !excess.empty(); }
+    [[nodiscard]] bool compared() const { return evidence.compared(); }
+    [[nodiscard]] bool overlaid() const { return evidence.judgeable(); }
     [[nodiscard]] double excess_at(int x, int y) const { return excess[SpokeModel::index(x, y)]; }
 };
 
 // Judges the picture of the evidence by every check of picture_checks().
-// A picture of another size than the canvas, or none, is only shown: each
-// check's outcome is "not run", saying why.  unjudgeable, where not empty,
-// says why the picture cannot be judged (PictureRun).
-Report make_report(const Evidence &evidence, const std::string &unjudgeable = {});
+// A picture that the checks cannot judge, of another size than the
+// canvas, or none, is only shown: each check's outcome is "not run",
+// saying why.  run_fault, where not empty, says what became of the run
+// that left the picture (PictureRun), and where there is no picture, why.
+Report make_report(const Evidence &evidence, const std::string &run_fault = {});
 
 // How many report pixels show one canvas pixel, on each axis.
 constexpr int report_zoom = 2;

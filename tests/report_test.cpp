@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace spokelet_test;
@@ -29,13 +30,7 @@ namespace {
 // own picture: it must mark exactly the spokes that the fault breaks and
 // put the ink that differs where the fault put it.
 
-// The faults are judged against the model alone.
-ReferenceChoice no_reference()
-{
-    ReferenceChoice none;
-    none.stack = rendering_stack();
-    return none;
-}
+// The faults are judged against the model alone (no_reference()).
 
 // A fault made from a picture that already fails shows nothing of the
 // report.
@@ -43,7 +38,7 @@ ReferenceChoice no_reference()
 {
     const Evidence evidence(image, model, no_reference());
     const Report r = make_report(evidence);
-    if (r.failed_spokes().empty() && r.picture_failures.empty()) {
+    if (r.failed_spokes().empty() && r.picture_failures.empty() && r.moved.empty()) {
         return ::testing::AssertionSuccess();
     }
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
@@ -71,13 +66,13 @@ class FailureReport : public Picture {};
 
 TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
 {
-    ASSERT_TRUE(own_picture_passes(image_, model_));
+    ASSERT_TRUE(own_picture_passes(picture(), model_));
 
     // One pixel to the right; the left column comes in white.
-    Image shifted = image_;
+    Image shifted = picture();
     for (int y = 0; y < canvas_size; y++) {
         for (int x = 0; x < canvas_size; x++) {
-            shifted.at(x, y) = x == 0 ? Pixel{255, 255, 255, 255} : image_.at(x - 1, y);
+            shifted.at(x, y) = x == 0 ? Pixel{255, 255, 255, 255} : picture().at(x - 1, y);
         }
     }
     const Evidence evidence(shifted, model_, no_reference());
@@ -90,10 +85,13 @@ TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
     for (std::size_t i = 0; i < r.checks.size(); i++) {
         const PictureCheck &check = picture_checks()[i];
         EXPECT_EQ(r.checks[i].name, check.name);
-        if (check.rebaseline != nullptr) {
+        if (check.by_reference) {
             EXPECT_EQ(r.checks[i].outcome.rfind("skipped: ", 0), 0U) << check.name;
         }
     }
+    // Every word's measures agree on what moved, and the findings say it
+    // first.
+    EXPECT_EQ(r.moved, "the wheel's centre 1 pixel right of the canvas's");
     EXPECT_EQ(outcome(r, "IsFullyOpaque"), "passed");
     EXPECT_EQ(outcome(r, "MatchesTheModelPixelByPixel"), "failed");
     EXPECT_EQ(outcome(r, "EachSpokeIsTheWordInItsOwnColourAndPlace"), "failed");
@@ -113,7 +111,7 @@ TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
         for (int x = 1; x < canvas_size; x++) {
             const double excess = r.excess_at(x, y);
             const double moved_in =
-                ink_coverage(image_.at(x - 1, y)) - ink_coverage(image_.at(x, y));
+                ink_coverage(picture().at(x - 1, y)) - ink_coverage(picture().at(x, y));
             if (excess > 0.5) {
                 gained++;
                 misplaced += moved_in < 0.25 ? 1 : 0;
@@ -143,13 +141,13 @@ TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
 
 TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
 {
-    ASSERT_TRUE(own_picture_passes(image_, model_));
+    ASSERT_TRUE(own_picture_passes(picture(), model_));
 
     // Word 3's own ink, wherever no other word's reaches, in the colour of
     // the word opposite, with the coverage it had.
     const std::size_t word = 3;
     const double red = expected_red(word + 5);
-    Image recoloured = image_;
+    Image recoloured = picture();
     for (int y = 0; y < canvas_size; y++) {
         for (int x = 0; x < canvas_size; x++) {
             bool others = false;
@@ -168,13 +166,14 @@ TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
     const Evidence evidence(recoloured, model_, no_reference());
     const Report r = make_report(evidence);
     EXPECT_EQ(r.failed_spokes(), std::vector<std::size_t>{word});
+    EXPECT_EQ(r.moved, "") << "the words disagree on what moved";
     ASSERT_FALSE(r.spoke_failures.at(word).empty());
     EXPECT_EQ(r.spoke_failures.at(word).front().rfind("colour:", 0), 0U)
         << r.spoke_failures.at(word).front();
 
     // Only the colour changed, so the overlay sees the same ink as in the
     // program's own picture.
-    const Evidence drawn(image_, model_, no_reference());
+    const Evidence drawn(picture(), model_, no_reference());
     const Report as_drawn = make_report(drawn);
     EXPECT_EQ(r.excess, as_drawn.excess);
 
@@ -187,6 +186,23 @@ TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
         }
     }
     EXPECT_EQ(r.evidence.model_comparison.stray_off, 0);
+}
+
+TEST_F(FailureReport, OfRedAndBlueSwappedSaysSoFirst)
+{
+    ASSERT_TRUE(own_picture_passes(picture(), model_));
+
+    Image swapped = picture();
+    for (Pixel &p : swapped.pixels) {
+        std::swap(p.r, p.b);
+    }
+    const Evidence evidence(swapped, model_, no_reference());
+    const Report r = make_report(evidence);
+    EXPECT_EQ(r.moved, "red and blue swapped");
+    EXPECT_EQ(outcome(r, "EachSpokeIsTheWordInItsOwnColourAndPlace"), "failed");
+    const std::string path = *dir_ / "swapped-report.png";
+    save_report(r, path);
+    EXPECT_EQ(load_png(path).error, "");
 }
 
 // What a broken program may leave where the picture belongs, each judged
@@ -251,52 +267,28 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
          300,
          300},
     };
-    Image white;
-    white.width = canvas_size;
-    white.height = canvas_size;
-    white.pixels.assign(static_cast<std::size_t>(canvas_size) * canvas_size, {255, 255, 255, 255});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
         Spawn spawn = stand_in(c.args);
         spawn.deadline_seconds = 1;
-        const PictureRun d = run_for_picture(spawn, path);
-        EXPECT_EQ(d.unjudgeable.rfind(c.reason, 0), 0U) << d.unjudgeable;
+        const PictureRun left = run_for_picture(spawn, path);
+        EXPECT_EQ(left.unjudgeable.rfind(c.reason, 0), 0U) << left.unjudgeable;
         if (c.args.front() == "empty" || c.args.front() == "text") {
             const std::string bytes = std::to_string(read_file(path).size()) + " bytes at " + path;
-            EXPECT_NE(d.unjudgeable.find(bytes), std::string::npos) << d.unjudgeable;
+            EXPECT_NE(left.unjudgeable.find(bytes), std::string::npos) << left.unjudgeable;
         }
-        EXPECT_EQ(d.picture.width, c.width);
-        EXPECT_EQ(d.picture.height, c.height);
+        EXPECT_EQ(left.picture.width, c.width);
+        EXPECT_EQ(left.picture.height, c.height);
 
-        // Every check takes a picture of any size; a wrong size shows as
-        // pixels that one picture has and the other lacks.
-        EXPECT_EQ(translucent_pixels(d.picture).off, 0);
-        EXPECT_EQ(off_palette_pixels(d.picture, model).off, 0);
-        const InkAttribution a = attribute_ink(d.picture, model);
-        EXPECT_EQ(a.stray.off + a.crowded.off, 0);
-        const long overlap =
-            static_cast<long>(std::min(c.width, canvas_size)) * std::min(c.height, canvas_size);
-        const long unmatched = (static_cast<long>(c.width) * c.height) +
-                               (static_cast<long>(canvas_size) * canvas_size) - (2 * overlap);
-        EXPECT_EQ(compare_with_reference(d.picture, white).off.off, unmatched);
-        // A white picture, or none, lacks every word's ink; what lies
-        // beyond the canvas is no word's.
-        const ModelComparison mc = compare_with_model(d.picture, model);
-        for (std::size_t word = 0; word < word_count; word++) {
-            EXPECT_GT(mc.spoke_off.at(word), 0) << "word " << word;
-        }
-        EXPECT_GE(mc.off.off, unmatched);
-        if (c.width >= canvas_size && c.height >= canvas_size) {
-            EXPECT_EQ(mc.stray_off, unmatched);
-        }
+        // What the measures make of such pictures is Measures.*'s to say.
 
         // The report names the same reason first, shows the picture where
         // there is one and the model, and overlays the two only where the
         // picture is of the canvas's size.
-        const Evidence evidence(d.picture, model, no_reference());
-        const Report r = make_report(evidence, d.unjudgeable);
+        const Evidence evidence(left.picture, model, no_reference());
+        const Report r = make_report(evidence, left.unjudgeable);
         // Every check is named; none is run on a picture of another size,
         // nor where there is no picture, and each says why: the size, or
         // what became of the run.
@@ -305,13 +297,13 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
         for (const CheckResult &check : r.checks) {
             EXPECT_EQ(check.outcome.rfind("not run: ", 0) == 0, !canvas_sized) << check.name;
             if (c.width == 0) {
-                EXPECT_EQ(check.outcome, "not run: " + d.unjudgeable) << check.name;
+                EXPECT_EQ(check.outcome, "not run: " + left.unjudgeable) << check.name;
             } else if (!canvas_sized) {
                 EXPECT_EQ(check.outcome, "not run: " + c.reason) << check.name;
             }
         }
         ASSERT_FALSE(r.picture_failures.empty());
-        EXPECT_EQ(r.picture_failures.front(), d.unjudgeable);
+        EXPECT_EQ(r.picture_failures.front(), left.unjudgeable);
         EXPECT_EQ(r.overlaid(), c.width == canvas_size && c.height == canvas_size);
         EXPECT_FALSE(r.compared());
         const std::string report_path = dir / "report.png";

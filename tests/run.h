@@ -45,10 +45,8 @@ struct Outcome {
     std::string err;  // bytes written to standard error
 };
 
-// How long a run may take before it is killed.  A healthy run of the
-// program takes a few hundredths of a second, and a quarter of a second
-// under the sanitizers, on a fully loaded machine; a program that takes
-// forty times as long hangs.
+// How long a run may take before it is killed (docs/testing.md, "A
+// program broken badly enough", says why this long).
 constexpr int run_deadline_seconds = 10;
 
 // The ids of the conventional "nobody", whom an unprivileged run as root

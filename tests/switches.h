@@ -1,10 +1,6 @@
-// The suite's switches, variables that turn something on.  Each is on for
-// "1" alone, and off where it is unset, empty or "0"; any other value is
-// refused, so that "yes" or "true" turns nothing on or off unseen.  The
-// suite's main reads them all before any test runs, and a value refused
-// stops the run there, in a line that names the switch, the value and the
-// values it takes (main.cpp); CTest runs that reading first, as a test
-// that every other test needs.
+// The suite's switches, variables that turn something on, and how a value
+// is read; docs/testing.md, "The switches", says what each does and when
+// they are read.
 #ifndef SPOKELET_TESTS_SWITCHES_H
 #define SPOKELET_TESTS_SWITCHES_H
 

@@ -63,8 +63,8 @@ struct Moments {
     [[nodiscard]] double slant() const;
 };
 
-// A spoke is one word of the wheel: spoke i, or word i, is the copy of
-// "Text" turned i * 36 degrees clockwise.
+// A spoke is a word of the wheel (docs/testing.md says how the two are
+// named).
 
 // One spoke as the wheel's geometry and the loaded font say it must be.
 struct SpokeModel {
@@ -107,10 +107,7 @@ struct WheelModel {
     // by its own coverage of each colour component, kept exact where the
     // rasteriser rounds it.
     std::vector<Rgb> picture;
-    // SHA-256 of what the rasteriser drew for the model, each spoke in
-    // black and in its colour, as 8-bit red, green and blue levels: the same
-    // wherever the font, its settings and the libraries draw the same
-    // glyphs in the same places, on any architecture.
+    // The model's fingerprint (docs/testing.md, "Reference images").
     std::string fingerprint;
 
     [[nodiscard]] const Rgb &at(int x, int y) const { return picture[SpokeModel::index(x, y)]; }
