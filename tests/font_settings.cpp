@@ -3,30 +3,40 @@
 #include "files.h"
 #include "handles.h"
 
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <glib.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace spokelet_test {
 
 namespace {
 
-// Whether fontconfig loads the file as its configuration.  What fontconfig
-// says of a file it cannot load goes to /dev/null: the refusal says it in
-// a line of its own.
+// A temporary file is only read back: a failure to close it loses nothing.
+void close_stream(std::FILE *stream)
+{
+    (void)std::fclose(stream);
+}
+
+// Whether fontconfig loads the file as its configuration without an
+// error.  What fontconfig says while it reads the file is caught, not
+// shown: the refusal says it in a line of its own.  An error said counts
+// as a file that does not load, since older releases of fontconfig report
+// a file they cannot parse as loaded, and then pass it over.
 bool fontconfig_loads(const char *file)
 {
     using Config = Owned<FcConfig, FcConfigDestroy>;
+    using Stream = Owned<std::FILE, close_stream>;
+    const Stream said(std::tmpfile());
     (void)std::fflush(stderr);
     const int kept = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (kept >= 0 && null >= 0) {
-        (void)dup2(null, STDERR_FILENO);
-    }
+    const bool caught =
+        said != nullptr && kept >= 0 && dup2(fileno(said.get()), STDERR_FILENO) >= 0;
     bool loaded = false;
     {
         const Config config(FcConfigCreate());
@@ -35,15 +45,22 @@ bool fontconfig_loads(const char *file)
                                       FcTrue) == FcTrue;
     }
     (void)std::fflush(stderr);
-    if (kept >= 0 && null >= 0) {
+    if (caught) {
         (void)dup2(kept, STDERR_FILENO);
     }
-    for (const int fd : {kept, null}) {
-        if (fd >= 0) {
-            (void)close(fd);
+    if (kept >= 0) {
+        (void)close(kept);
+    }
+    std::string errors;
+    if (caught) {
+        std::rewind(said.get());
+        std::array<char, 4096> buffer{};
+        std::size_t got = 0;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), said.get())) > 0) {
+            errors.append(buffer.data(), got);
         }
     }
-    return loaded;
+    return loaded && errors.find("Fontconfig error") == std::string::npos;
 }
 
 }  // namespace
