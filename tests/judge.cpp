@@ -139,11 +139,13 @@ std::string model_finding(const ModelComparison &comparison)
     return finding("model, pixel by pixel", comparison.off, detail.str());
 }
 
-Verdict found(const Tally &t, std::string (*finding)(const Tally &))
+// A verdict of one tally: a failure, in the words that `say` gives it,
+// where any pixel is off.
+Verdict found(const Tally &t, std::string (*say)(const Tally &))
 {
     Verdict v;
     if (t.off > 0) {
-        v.failures.push_back(finding(t));
+        v.failures.push_back(say(t));
     }
     return v;
 }
