@@ -52,8 +52,7 @@ bool fontconfig_loads(const char *file)
         (void)close(kept);
     }
     std::string errors;
-    if (caught) {
-        std::rewind(said.get());
+    if (caught && std::fseek(said.get(), 0, SEEK_SET) == 0) {
         std::array<char, 4096> buffer{};
         std::size_t got = 0;
         while ((got = std::fread(buffer.data(), 1, buffer.size(), said.get())) > 0) {
