@@ -24,6 +24,7 @@
 #   fontconfig_confdir
 #                   the folder of fontconfig's own configuration, as its
 #                   pkg-config file gives it, or /etc/fonts
+#   release_name    this machine's release, by its code name (os-release)
 #   debian_archives this machine's Debian archives, as apt reads them, one
 #                   "URI SUITE COMPONENT" a line
 #   process_stat PID
@@ -92,6 +93,10 @@ process_stat() {
 
 fontconfig_confdir() {
     pkg-config --variable=confdir fontconfig 2>/dev/null || echo /etc/fonts
+}
+
+release_name() {
+    sed -n 's/^VERSION_CODENAME=//p' /etc/os-release
 }
 
 debian_archives() {
