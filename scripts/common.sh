@@ -37,9 +37,10 @@
 #   scripts_run     the shell scripts that a person or CI runs, relative to
 #                   root, one a line; test_scripts, the suite's own
 #   project_files   the tree's own files, relative to root, each ended by
-#                   a NUL: in a git checkout those git tracks and the new
-#                   ones it does not ignore; elsewhere, as in an unpacked
-#                   archive, every file but those that .gitignore names
+#                   a NUL: in a git checkout those git tracks, whatever
+#                   else a person has left beside them; elsewhere, as in an
+#                   unpacked archive, every file but those that .gitignore
+#                   names
 
 # A path as given, made absolute against the folder the script started in.
 absolute() {
@@ -119,7 +120,14 @@ test_scripts() {
 
 project_files() {
     if [ -e "$root/.git" ] && command -v git >/dev/null 2>&1; then
-        git -C "$root" ls-files -z --cached --others --exclude-standard
+        # What git tracks and is there: a file removed from the tree but not
+        # yet from git is not.
+        local tracked
+        git -C "$root" ls-files -z --cached | while IFS= read -r -d '' tracked; do
+            if [ -e "$root/$tracked" ] || [ -L "$root/$tracked" ]; then
+                printf '%s\0' "$tracked"
+            fi
+        done
         return
     fi
     # .gitignore's patterns as find's: "/NAME" at the top of the tree only,

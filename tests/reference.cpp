@@ -360,8 +360,15 @@ std::string write_reference(const Reference &reference, const Image &picture,
 {
     save_png(picture, reference.path);
     write_file(fingerprint_path(reference.path), model.fingerprint + "\n");
+    const std::string list = rebaselined_list();
+    write_file(list, (exists(list) ? read_file(list) : std::string()) + reference.path + "\n");
     return "wrote the picture as the reference for " + reference.stack + ": " + reference.path +
            ", and the model's fingerprint beside it; look at it before committing it";
+}
+
+std::string rebaselined_list()
+{
+    return output_root() + "/rebaselined";
 }
 
 }  // namespace spokelet_test

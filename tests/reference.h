@@ -69,10 +69,15 @@ ReferenceComparison compare_with_reference(const Image &picture, const Image &re
 std::string reference_finding(const ReferenceComparison &comparison);
 
 // Writes the picture as the reference for the stack in use, with the
-// model's fingerprint beside it, replacing any kept before; returns what
+// model's fingerprint beside it, replacing any kept before, and adds the
+// picture's path to the list of what the rebaseline wrote; returns what
 // it wrote, in a line.
 std::string write_reference(const Reference &reference, const Image &picture,
                             const WheelModel &model);
+
+// The list of what a rebaseline wrote: each picture's path, a line each,
+// in the order written.  scripts/rebaseline reads it.
+std::string rebaselined_list();
 
 }  // namespace spokelet_test
 

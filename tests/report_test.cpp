@@ -213,6 +213,9 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
     const WheelModel model = model_wheel();
     ScratchDir dir(output_root() + "/unjudgeable");
     const std::string path = dir / "wheel.png";
+    // A run whose child holds the streams waits out its deadline: time
+    // enough for the stand-in to start and draw on a loaded machine.
+    const int lingering_seconds = 3;
     struct Case {
         const char *what = "";
         std::vector<std::string> args;
@@ -263,7 +266,8 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
         {"a picture, and a child still holding the streams",
          {"linger", dir / "child", "png", "300", "300", path},
          "the run of the program did not end: exit status 0, but what it started still held "
-         "its streams after 1 s, and was killed",
+         "its streams after " +
+             std::to_string(scaled_seconds(lingering_seconds)) + " s, and was killed",
          300,
          300},
     };
@@ -272,7 +276,9 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
         Spawn spawn = stand_in(c.args);
-        spawn.deadline_seconds = 1;
+        if (c.args.front() == "linger") {
+            spawn.deadline_seconds = lingering_seconds;
+        }
         const PictureRun left = run_for_picture(spawn, path);
         EXPECT_EQ(left.unjudgeable.rfind(c.reason, 0), 0U) << left.unjudgeable;
         if (c.args.front() == "empty" || c.args.front() == "text") {

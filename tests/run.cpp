@@ -184,6 +184,7 @@ ExitStatus exit_status(const Running &running, int deadline_seconds)
 
 Outcome run(const Spawn &spawn)
 {
+    const int deadline_seconds = scaled_seconds(spawn.deadline_seconds);
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(spawn.exe.c_str()));
     if (!spawn.argv0.empty()) {
@@ -240,7 +241,7 @@ Outcome run(const Spawn &spawn)
             watch_stream(context.get(), out_fd, &out),
             watch_stream(context.get(), err_fd, &err),
             Source(g_child_watch_source_new(running.pid)),
-            Source(g_timeout_source_new(static_cast<guint>(spawn.deadline_seconds) * 1000U)),
+            Source(g_timeout_source_new(static_cast<guint>(deadline_seconds) * 1000U)),
         };
         g_source_set_callback(sources[2].get(), source_func(on_exit), &running, nullptr);
         g_source_attach(sources[2].get(), context.get());
@@ -254,7 +255,7 @@ Outcome run(const Spawn &spawn)
     }
 
     Outcome result;
-    result.status = exit_status(running, spawn.deadline_seconds);
+    result.status = exit_status(running, deadline_seconds);
     result.out = std::move(running.out);
     result.err = std::move(running.err);
     return result;

@@ -49,6 +49,15 @@ struct Outcome {
 // program broken badly enough", says why this long).
 constexpr int run_deadline_seconds = 10;
 
+// Every deadline of the suite is its own number of seconds times this, set
+// when the suite is configured (SPOKELET_TIMEOUT_MULTIPLIER), so that a
+// slow machine can give them room.
+constexpr int deadline_multiplier = SPOKELET_TIMEOUT_MULTIPLIER;
+constexpr int scaled_seconds(int seconds)
+{
+    return seconds * deadline_multiplier;
+}
+
 // The ids of the conventional "nobody", whom an unprivileged run as root
 // becomes.
 constexpr unsigned nobody_id = 65534;
@@ -60,7 +69,7 @@ struct Spawn {
     std::string cwd;                              // empty: the test's own directory
     Env env;                                      // added to or replacing the inherited environment
     bool unprivileged = false;                    // run as "nobody" when the tests run as root
-    int deadline_seconds = run_deadline_seconds;  // killed if still running then
+    int deadline_seconds = run_deadline_seconds;  // killed if still running then, scaled
 };
 
 // Runs a program under the suite's font settings (font_settings.h) and

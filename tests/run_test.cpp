@@ -27,12 +27,14 @@ TEST(Run, SaysHowAProgramEnded)
     struct Case {
         std::vector<std::string> args;
         int deadline_seconds = run_deadline_seconds;
-        const char *ended = "";
+        std::string ended;
     };
     const std::vector<Case> cases = {
         {{"fail", "x.png"}, run_deadline_seconds, "exit status 1"},
         {{"abort"}, run_deadline_seconds, "killed by signal 6, Aborted"},
-        {{"sleep", dir / "pid"}, 1, "still running after 1 s, and killed"},
+        {{"sleep", dir / "pid"},
+         1,
+         "still running after " + std::to_string(scaled_seconds(1)) + " s, and killed"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -51,7 +53,7 @@ TEST(Run, KeepsWhatAHungProgramSaidAndLeavesNothingRunning)
     Spawn spawn = stand_in({"sleep", dir / "pid"});
     spawn.deadline_seconds = 3;
     const Outcome r = run(spawn);
-    EXPECT_EQ(r.status.overran_seconds, 3);
+    EXPECT_EQ(r.status.overran_seconds, scaled_seconds(3));
     EXPECT_EQ(r.out, "started\n");
     EXPECT_EQ(r.status.signal, SIGKILL);
     const auto pid = static_cast<pid_t>(std::stol(read_file(dir / "pid")));
@@ -87,22 +89,27 @@ TEST(Run, LeavesNothingThatAProgramStartedRunning)
         GTEST_SKIP() << "this system has no /proc to say whether a process still runs";
     }
     ScratchDir dir(output_root() + "/run");
+    // The stand-in has time enough to start and exit on a loaded machine:
+    // the first case waits out its deadline, and the second needs none.
     struct Case {
         const char *what = "";
         const char *mode = "";
-        const char *ended = "";
+        int deadline_seconds = run_deadline_seconds;
+        std::string ended;
         bool ends_as_it_exited = false;
     };
     const std::vector<Case> cases = {
-        {"a child holding the streams, killed at the deadline", "linger",
-         "exit status 0, but what it started still held its streams after 1 s, and was killed",
+        {"a child holding the streams, killed at the deadline", "linger", 3,
+         "exit status 0, but what it started still held its streams after " +
+             std::to_string(scaled_seconds(3)) + " s, and was killed",
          false},
-        {"a child without them, killed when the run ends", "detach", "exit status 0", true},
+        {"a child without them, killed when the run ends", "detach", run_deadline_seconds,
+         "exit status 0", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Spawn spawn = stand_in({c.mode, dir / "child"});
-        spawn.deadline_seconds = 1;
+        spawn.deadline_seconds = c.deadline_seconds;
         const Outcome r = run(spawn);
         EXPECT_EQ(::testing::PrintToString(r.status), c.ended);
         EXPECT_EQ(r.status == 0, c.ends_as_it_exited);
