@@ -1,5 +1,5 @@
-// The benchmark's baseline: spokelet without the words (the README's
-// Benchmark says what it measures).
+// The benchmark's baseline: spokelet without the words (docs/benchmark.md
+// says what it measures).
 
 #include <cairo.h>
 

@@ -18,6 +18,17 @@
 #                   finds no test fails, a filter that matches none too,
 #                   and a refused switch or FONTCONFIG_FILE stops it first,
 #                   in a line
+#   dependencies COLUMN...
+#                   dependencies.tsv's rows, each with the columns of those
+#                   names alone, tab-separated, in that order
+#   dependency_systems
+#                   the names of dependencies.tsv's columns of systems, one
+#                   a line ("on Debian", ...)
+#   project_archive the tree's own files (project_files) as a tar archive,
+#                   on standard output
+#   copy_project DEST [TAR OPTION...]
+#                   unpacks that archive into the folder DEST, made if need
+#                   be, with tar's own options for extracting
 #   have_apt        whether this machine has apt and dpkg to install
 #                   Debian's packages with
 #   as_root         what runs a command as root: sudo, or nothing for root
@@ -32,6 +43,11 @@
 #                   which may hold spaces and parentheses: its state, its
 #                   parent, its process group and the rest; fails where
 #                   there is no such process
+#   references      the folder of reference pictures, and their records
+#   unnamed_pictures DIR
+#                   the pictures in a folder of references that no record
+#                   there names, one a line: what a rebaseline has
+#                   replaced
 #   cpp_files       the project's C++ sources and headers, relative to
 #                   root, one a line
 #   scripts_run     the shell scripts that a person or CI runs, relative to
@@ -41,6 +57,11 @@
 #                   else a person has left beside them; elsewhere, as in an
 #                   unpacked archive, every file but those that .gitignore
 #                   names
+
+# The scripts read a command's whole answer before they look into it, into
+# a variable or to its end, never through a reader that leaves at its first
+# match: under pipefail such a reader could end the command by SIGPIPE, and
+# the pipe would read as failed, the more often the busier the machine.
 
 # A path as given, made absolute against the folder the script started in.
 absolute() {
@@ -65,6 +86,9 @@ else
 fi
 processors="$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)"
 
+# shellcheck disable=SC2034  # for the scripts that source this
+references="$root/tests/judging/reference"
+
 fail() {
     echo "${0##*/}: $*" >&2
     exit 1
@@ -77,6 +101,42 @@ suite() {
     shift
     (cd "$dir" && { [ ! -x tests/spokelet_tests ] || tests/spokelet_tests --switches; } &&
         ctest --output-on-failure --no-tests=error --parallel "$processors" "$@")
+}
+
+# dependencies.tsv's columns by their names, in its first line after the
+# comments.
+dependencies() {
+    local IFS=$'\t'
+    awk -F '\t' -v OFS='\t' -v wanted="$*" '
+        /^#/ { next }
+        !header++ {
+            for (i = 1; i <= NF; i++) column[$i] = i
+            n = split(wanted, names, "\t")
+            for (j = 1; j <= n; j++) if (!(names[j] in column)) {
+                print "dependencies.tsv has no column " names[j] > "/dev/stderr"; failed = 1; exit 1
+            }
+            next
+        }
+        { line = $(column[names[1]])
+          for (j = 2; j <= n; j++) line = line OFS $(column[names[j]])
+          print line }
+        END { exit failed }' "$root/dependencies.tsv"
+}
+
+dependency_systems() {
+    awk -F '\t' '/^#/ { next } { for (i = 1; i <= NF; i++) if (seen) print $i; else if ($i == "oldest") seen = 1; exit }' \
+        "$root/dependencies.tsv"
+}
+
+project_archive() {
+    project_files | tar --create --directory="$root" --null --files-from=- --file=-
+}
+
+copy_project() {
+    local dest="$1"
+    shift
+    mkdir -p "$dest"
+    project_archive | tar --extract "$@" --directory="$dest" --file=-
 }
 
 have_apt() {
@@ -106,8 +166,17 @@ debian_archives() {
         sort -u
 }
 
+unnamed_pictures() {
+    local picture named
+    named="$(cat "$1"/*.reference 2>/dev/null | sed -n 's/^picture //p')"
+    for picture in "$1"/*.png; do
+        [ -e "$picture" ] || continue
+        grep -qxF "${picture##*/}" <<<"$named" || printf '%s\n' "$picture"
+    done
+}
+
 cpp_files() {
-    (cd "$root" && printf '%s\n' src/*.cpp sanitizers/*.cpp tests/*.cpp bench/*.cpp tests/*.h)
+    (cd "$root" && printf '%s\n' src/*.cpp sanitizers/*.cpp tests/*/*.cpp bench/*.cpp tests/*/*.h)
 }
 
 scripts_run() {
@@ -115,7 +184,7 @@ scripts_run() {
 }
 
 test_scripts() {
-    (cd "$root" && printf '%s\n' tests/*-test debian/tests/suite)
+    (cd "$root" && printf '%s\n' tests/scripts/*-test debian/tests/suite)
 }
 
 project_files() {

@@ -1,9 +1,9 @@
 // spokelet - draw a wheel of ten coloured "Text" spokes and save it as a PNG.
 //
-// Usage: spokelet OUTPUT_FILENAME
+// What it draws, what it prints and how it exits are its manual's to say,
+// man/spokelet.1, the one home of that contract; the code below keeps to
+// it, main in labelled stages.
 //
-// Silent on success.  On failure one line goes to standard error and the
-// exit status is 1.
 
 #include <cairo.h>
 #include <glib-object.h>
