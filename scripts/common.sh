@@ -47,14 +47,15 @@
 #   unnamed_pictures DIR
 #                   the pictures in a folder of references that no record
 #                   there names, one a line: what a rebaseline has
-#                   replaced
+#                   replaced; remove_unnamed_pictures DIR removes them,
+#                   saying so of each
 #   cpp_files       the project's C++ sources and headers, relative to
 #                   root, one a line
 #   scripts_run     the shell scripts that a person or CI runs, relative to
 #                   root, one a line; test_scripts, the suite's own
 #   project_files   the tree's own files, relative to root, each ended by
-#                   a NUL: in a git checkout those git tracks, whatever
-#                   else a person has left beside them; elsewhere, as in an
+#                   a NUL: in a git checkout those git tracks, and not what
+#                   a person has left beside them; elsewhere, as in an
 #                   unpacked archive, every file but those that .gitignore
 #                   names
 
@@ -173,6 +174,14 @@ unnamed_pictures() {
         [ -e "$picture" ] || continue
         grep -qxF "${picture##*/}" <<<"$named" || printf '%s\n' "$picture"
     done
+}
+
+remove_unnamed_pictures() {
+    local picture
+    while IFS= read -r picture; do
+        rm -f -- "$picture"
+        echo "${0##*/}: removed ${picture#"$root/"}, which no stack's record names any longer" >&2
+    done < <(unnamed_pictures "$1")
 }
 
 cpp_files() {
