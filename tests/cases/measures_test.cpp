@@ -54,7 +54,7 @@ TEST(Measures, TakeAPictureOfAnySizeOrNone)
         // beyond the canvas is no word's.
         const ModelComparison mc = compare_with_model(picture, model);
         for (std::size_t word = 0; word < word_count; word++) {
-            EXPECT_GT(mc.spoke_off.at(word), 0) << "word " << word;
+            EXPECT_GT(mc.word_off.at(word), 0) << "word " << word;
         }
         EXPECT_GE(mc.off.count, unmatched);
         if (size.width >= canvas_size && size.height >= canvas_size) {

@@ -78,7 +78,7 @@ void Picture::SetUp()
     if (!picture_run_.unjudgeable.empty()) {
         FAIL() << picture_run_.unjudgeable;
     }
-    ASSERT_GT(model_.spokes[0].ink.area, 100.0)
+    ASSERT_GT(model_.words[0].ink.area, 100.0)
         << "Pango set the word in no font with ink (" << model_.font << ")";
 }
 

@@ -5,7 +5,7 @@
 // two differ (picture_fixture.h).
 //
 // What the picture must show depends on the font that stands behind
-// "Sans" on this machine, so every spoke is judged against the wheel's
+// "Sans" on this machine, so every word is judged against the wheel's
 // model (wheel_model.h): where its ink lies and reaches, how much ink there
 // is, how it is spread and slanted.  The tolerances are the same whatever
 // the font.
@@ -50,7 +50,7 @@ public:
             ADD_FAILURE() << failure;
         }
         for (std::size_t word = 0; word < word_count; word++) {
-            for (const std::string &failure : v.spoke_failures.at(word)) {
+            for (const std::string &failure : v.word_failures.at(word)) {
                 ADD_FAILURE() << "word " << word << " at " << word_angle(word)
                               << " degrees: " << failure;
             }

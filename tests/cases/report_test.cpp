@@ -27,7 +27,7 @@ using namespace spokelet_test;
 namespace {
 
 // A failed test's report, shown faults made in memory from the program's
-// own picture: it must mark exactly the spokes that the fault breaks and
+// own picture: it must mark exactly the words that the fault breaks and
 // put the ink that differs where the fault put it.
 
 // The faults are judged against the model alone (no_reference()).
@@ -38,7 +38,7 @@ namespace {
 {
     const Evidence evidence(image, model, no_reference());
     const Report r = make_report(evidence);
-    if (r.failed_spokes().empty() && r.picture_failures.empty() && r.moved.empty()) {
+    if (r.failed_words().empty() && r.picture_failures.empty() && r.moved.empty()) {
         return ::testing::AssertionSuccess();
     }
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
@@ -99,7 +99,7 @@ TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
     for (std::size_t word = 0; word < word_count; word++) {
         all[word] = word;
     }
-    EXPECT_EQ(r.failed_spokes(), all);
+    EXPECT_EQ(r.failed_words(), all);
 
     // Ink the picture has and the model lacks came in from the left
     // neighbour; ink the model has and the picture lacks went out to the
@@ -128,7 +128,7 @@ TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
     // Pixel by pixel, every word's ink is off, and so is the ink that
     // moved to where no word's belongs.
     for (std::size_t word = 0; word < word_count; word++) {
-        EXPECT_GT(r.evidence.model_comparison.spoke_off.at(word), 0) << "word " << word;
+        EXPECT_GT(r.evidence.model_comparison.word_off.at(word), 0) << "word " << word;
     }
     EXPECT_GT(r.evidence.model_comparison.stray_off, 0);
 
@@ -152,9 +152,9 @@ TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
         for (int x = 0; x < canvas_size; x++) {
             bool others = false;
             for (std::size_t other = 0; other < word_count; other++) {
-                others = others || (other != word && near_ink(model_.spokes.at(other), x, y));
+                others = others || (other != word && near_ink(model_.words.at(other), x, y));
             }
-            if (others || model_.spokes.at(word).at(x, y) <= 0.0) {
+            if (others || model_.words.at(word).at(x, y) <= 0.0) {
                 continue;
             }
             Pixel &p = recoloured.at(x, y);
@@ -165,11 +165,11 @@ TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
     }
     const Evidence evidence(recoloured, model_, no_reference());
     const Report r = make_report(evidence);
-    EXPECT_EQ(r.failed_spokes(), std::vector<std::size_t>{word});
+    EXPECT_EQ(r.failed_words(), std::vector<std::size_t>{word});
     EXPECT_EQ(r.moved, "") << "the words disagree on what moved";
-    ASSERT_FALSE(r.spoke_failures.at(word).empty());
-    EXPECT_EQ(r.spoke_failures.at(word).front().rfind("colour:", 0), 0U)
-        << r.spoke_failures.at(word).front();
+    ASSERT_FALSE(r.word_failures.at(word).empty());
+    EXPECT_EQ(r.word_failures.at(word).front().rfind("colour:", 0), 0U)
+        << r.word_failures.at(word).front();
 
     // Only the colour changed, so the overlay sees the same ink as in the
     // program's own picture.
@@ -180,9 +180,9 @@ TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
     // Pixel by pixel, the pixels off are that word's alone.
     for (std::size_t other = 0; other < word_count; other++) {
         if (other == word) {
-            EXPECT_GT(r.evidence.model_comparison.spoke_off.at(other), 100);
+            EXPECT_GT(r.evidence.model_comparison.word_off.at(other), 100);
         } else {
-            EXPECT_EQ(r.evidence.model_comparison.spoke_off.at(other), 0) << "word " << other;
+            EXPECT_EQ(r.evidence.model_comparison.word_off.at(other), 0) << "word " << other;
         }
     }
     EXPECT_EQ(r.evidence.model_comparison.stray_off, 0);

@@ -69,8 +69,8 @@ std::vector<std::string> opposite_word_failures(const InkAttribution &a)
 {
     std::vector<std::string> failures;
     for (std::size_t word = 0; word < 5; word++) {
-        const Spoke &s = a.spokes.at(word);
-        const Spoke &t = a.spokes.at(word + 5);
+        const SeenWord &s = a.words.at(word);
+        const SeenWord &t = a.words.at(word + 5);
         std::ostringstream line;
         line << "words " << word << " and " << word + 5 << ": ";
         if (s.solid == 0 || t.solid == 0) {
@@ -92,21 +92,21 @@ std::vector<std::string> opposite_word_failures(const InkAttribution &a)
     return failures;
 }
 
-// What a spoke of the picture fails, one line each: its colour, each
+// What a word of the picture fails, one line each: its colour, each
 // measure with what was expected, what it got and the tolerance.  Empty
-// when the spoke is as the model says.
-std::vector<std::string> spoke_failures(const Spoke &spoke, std::size_t word,
-                                        const SpokeModel &model)
+// when the word is as the model says.
+std::vector<std::string> word_failures(const SeenWord &seen, std::size_t word,
+                                       const WordModel &model)
 {
     std::vector<std::string> failures;
-    if (spoke.colour.count > 0) {
-        failures.push_back(colour_finding(spoke.colour, word));
+    if (seen.colour.count > 0) {
+        failures.push_back(colour_finding(seen.colour, word));
     }
-    if (spoke.ink.area <= 0.0) {
+    if (seen.ink.area <= 0.0) {
         failures.emplace_back(no_ink_finding);
         return failures;
     }
-    for (const Measure &c : spoke_measures(model.ink, spoke.ink)) {
+    for (const Measure &c : word_measures(model.ink, seen.ink)) {
         if (!c.passes()) {
             std::ostringstream s;
             s << c.what << ": expected " << c.expected << ", got " << c.actual << ", tolerance "
@@ -129,8 +129,8 @@ std::string model_finding(const ModelComparison &comparison)
                << ") at the first; of them, where the model puts each word's ink:";
         const char *separator = " ";
         for (std::size_t word = 0; word < word_count; word++) {
-            if (comparison.spoke_off.at(word) > 0) {
-                detail << separator << "word " << word << " " << comparison.spoke_off.at(word);
+            if (comparison.word_off.at(word) > 0) {
+                detail << separator << "word " << word << " " << comparison.word_off.at(word);
                 separator = ", ";
             }
         }
@@ -187,7 +187,7 @@ Verdict like_the_model(const Evidence &evidence)
 }
 
 // Outside the ten words' glyphs, as the model places them, the canvas is
-// white: the middle, the corners, between the spokes and beyond each
+// white: the middle, the corners, between the words and beyond each
 // word's top.
 Verdict ink_only_in_the_glyphs(const Evidence &evidence)
 {
@@ -201,18 +201,18 @@ Verdict ink_only_in_the_glyphs(const Evidence &evidence)
     return v;
 }
 
-Verdict each_spoke(const Evidence &evidence)
+Verdict each_word(const Evidence &evidence)
 {
     Verdict v;
     std::vector<std::pair<const char *, double>> worst;
     for (std::size_t word = 0; word < word_count; word++) {
-        const Spoke &s = evidence.ink.spokes.at(word);
-        v.spoke_failures.at(word) = spoke_failures(s, word, evidence.model.spokes.at(word));
+        const SeenWord &s = evidence.ink.words.at(word);
+        v.word_failures.at(word) = word_failures(s, word, evidence.model.words.at(word));
         if (s.ink.area <= 0.0) {
             continue;
         }
         const std::vector<Measure> measures =
-            spoke_measures(evidence.model.spokes.at(word).ink, s.ink);
+            word_measures(evidence.model.words.at(word).ink, s.ink);
         worst.resize(measures.size(), {"", 0.0});
         for (std::size_t i = 0; i < measures.size(); i++) {
             const Measure &m = measures[i];
@@ -297,7 +297,7 @@ bool colours_swapped(const InkAttribution &ink)
 {
     bool differs = false;
     for (std::size_t word = 0; word < word_count; word++) {
-        const Spoke &s = ink.spokes.at(word);
+        const SeenWord &s = ink.words.at(word);
         if (s.covered == 0) {
             return false;
         }
@@ -329,7 +329,7 @@ std::string size_finding(const Image &picture)
 
 bool Verdict::passes() const
 {
-    return failures.empty() && std::all_of(spoke_failures.begin(), spoke_failures.end(),
+    return failures.empty() && std::all_of(word_failures.begin(), word_failures.end(),
                                            [](const auto &lines) { return lines.empty(); });
 }
 
@@ -350,7 +350,7 @@ const std::vector<PictureCheck> &picture_checks()
         {"HoldsOnlyWhiteAndRedBlueShades", on_the_palette},
         {"MatchesTheModelPixelByPixel", like_the_model},
         {"InkLiesOnlyWhereTheWordsGlyphsBelong", ink_only_in_the_glyphs},
-        {"EachSpokeIsTheWordInItsOwnColourAndPlace", each_spoke},
+        {"EachSpokeIsTheWordInItsOwnColourAndPlace", each_word},
         {"OppositeWordsSwapRedAndBlue", opposite_words},
         {"MatchesTheReferenceImageOfItsRenderingStack", like_the_reference, true},
     };
@@ -381,8 +381,8 @@ std::string what_moved(const Evidence &evidence)
     std::vector<double> right;  // on the canvas
     std::vector<double> down;
     for (std::size_t word = 0; word < word_count; word++) {
-        const Moments &model = evidence.model.spokes.at(word).ink;
-        const Moments &seen = evidence.ink.spokes.at(word).ink;
+        const Moments &model = evidence.model.words.at(word).ink;
+        const Moments &seen = evidence.ink.words.at(word).ink;
         if (seen.area <= 0.0 || model.area <= 0.0) {
             return "";
         }

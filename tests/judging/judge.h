@@ -44,7 +44,7 @@ struct Evidence {
 // What one check found.
 struct Verdict {
     std::vector<std::string> failures;  // of the picture as a whole, one line each
-    std::array<std::vector<std::string>, word_count> spoke_failures;  // of each spoke
+    std::array<std::vector<std::string>, word_count> word_failures;  // of each word
     std::vector<std::string> record;  // how close the picture came, for the record
     std::string skipped;              // why the check cannot judge here; then it found nothing
     // Kept beside the picture, as difference_name, where the check fails.

@@ -37,21 +37,21 @@ Tally tally(const Image &image, By by)
 }
 
 // Whether the model puts some of a word's ink on the pixel itself.
-bool reaches(const SpokeModel &spoke, int x, int y)
+bool reaches(const WordModel &model, int x, int y)
 {
-    return spoke.at(x, y) > 0.0 || spoke.red_at(x, y) > 0.0 || spoke.blue_at(x, y) > 0.0;
+    return model.at(x, y) > 0.0 || model.red_at(x, y) > 0.0 || model.blue_at(x, y) > 0.0;
 }
 
 // Covering a pixel's three colour components alike.
-bool alike(const SpokeModel &spoke, int x, int y)
+bool alike(const WordModel &model, int x, int y)
 {
-    return spoke.red_at(x, y) == spoke.at(x, y) && spoke.blue_at(x, y) == spoke.at(x, y);
+    return model.red_at(x, y) == model.at(x, y) && model.blue_at(x, y) == model.at(x, y);
 }
 
 // Fully covered in all three colour components.
-bool solid(const SpokeModel &spoke, int x, int y)
+bool solid(const WordModel &model, int x, int y)
 {
-    return spoke.at(x, y) >= 1.0 && spoke.red_at(x, y) >= 1.0 && spoke.blue_at(x, y) >= 1.0;
+    return model.at(x, y) >= 1.0 && model.red_at(x, y) >= 1.0 && model.blue_at(x, y) >= 1.0;
 }
 
 }  // namespace
@@ -122,9 +122,9 @@ ModelComparison compare_with_model(const Image &picture, const WheelModel &m)
                 expected = m.at(x, y);
                 by = std::max({std::abs(p.r - expected.r), std::abs(p.g - expected.g),
                                std::abs(p.b - expected.b), 255.0 - p.a});
-                words = static_cast<int>(std::count_if(
-                    m.spokes.begin(), m.spokes.end(),
-                    [x, y](const SpokeModel &spoke) { return reaches(spoke, x, y); }));
+                words = static_cast<int>(
+                    std::count_if(m.words.begin(), m.words.end(),
+                                  [x, y](const WordModel &model) { return reaches(model, x, y); }));
             }
             double &worst = c.worst_by_words.at(static_cast<std::size_t>(words));
             worst = std::max(worst, by);
@@ -136,7 +136,7 @@ ModelComparison compare_with_model(const Image &picture, const WheelModel &m)
             }
             c.off.add(x, y, by, in_picture ? picture.at(x, y) : Pixel{});
             for (std::size_t word = 0; word < word_count; word++) {
-                c.spoke_off.at(word) += in_canvas && reaches(m.spokes.at(word), x, y) ? 1 : 0;
+                c.word_off.at(word) += in_canvas && reaches(m.words.at(word), x, y) ? 1 : 0;
             }
             c.stray_off += words == 0 ? 1 : 0;
             const int shade = 255 - std::min(255, 48 + static_cast<int>(std::lround(4 * by)));
@@ -148,11 +148,11 @@ ModelComparison compare_with_model(const Image &picture, const WheelModel &m)
 
 // A coordinate that differs from the program's in its last bit can round a
 // glyph's origin to the neighbouring pixel.
-bool near_ink(const SpokeModel &spoke, int x, int y)
+bool near_ink(const WordModel &model, int x, int y)
 {
     for (int ny = std::max(0, y - 1); ny <= std::min(canvas_size - 1, y + 1); ny++) {
         for (int nx = std::max(0, x - 1); nx <= std::min(canvas_size - 1, x + 1); nx++) {
-            if (reaches(spoke, nx, ny)) {
+            if (reaches(model, nx, ny)) {
                 return true;
             }
         }
@@ -181,7 +181,7 @@ InkAttribution attribute_ink(const Image &image, const WheelModel &m)
             std::array<std::size_t, 2> near{};
             std::size_t n = 0;
             for (std::size_t word = 0; word < word_count; word++) {
-                if (near_ink(m.spokes.at(word), x, y)) {
+                if (near_ink(m.words.at(word), x, y)) {
                     if (n < 2) {
                         near.at(n) = word;
                     }
@@ -197,11 +197,11 @@ InkAttribution attribute_ink(const Image &image, const WheelModel &m)
                 continue;
             }
             const double total = ink_coverage(p);
-            const Point at0 = word_point(x, y, near[0], m.spokes.at(near[0]));
+            const Point at0 = word_point(x, y, near[0], m.words.at(near[0]));
             if (n == 1) {
-                Spoke &s = a.spokes.at(near[0]);
+                SeenWord &s = a.words.at(near[0]);
                 s.ink.add(at0, total);
-                if (p.g == 0 && solid(m.spokes.at(near[0]), x, y)) {
+                if (p.g == 0 && solid(m.words.at(near[0]), x, y)) {
                     s.covered++;
                     s.covered_red_sum += p.r;
                     const double red = expected_red(near[0]) * 255.0;
@@ -221,8 +221,8 @@ InkAttribution attribute_ink(const Image &image, const WheelModel &m)
             // where subpixel antialiasing covers them apart, the pixel's
             // colour no longer tells the words apart, and the later word,
             // drawn over the earlier, takes the coverage the model gives it.
-            const SpokeModel &s0 = m.spokes.at(near[0]);
-            const SpokeModel &s1 = m.spokes.at(near[1]);
+            const WordModel &s0 = m.words.at(near[0]);
+            const WordModel &s1 = m.words.at(near[1]);
             double c0 = 0.0;
             if (alike(s0, x, y) && alike(s1, x, y)) {
                 const double red0 = expected_red(near[0]);
@@ -232,9 +232,8 @@ InkAttribution attribute_ink(const Image &image, const WheelModel &m)
             } else {
                 c0 = total - std::min(total, s1.at(x, y));
             }
-            a.spokes.at(near[0]).ink.add(at0, c0);
-            a.spokes.at(near[1]).ink.add(word_point(x, y, near[1], m.spokes.at(near[1])),
-                                         total - c0);
+            a.words.at(near[0]).ink.add(at0, c0);
+            a.words.at(near[1]).ink.add(word_point(x, y, near[1], m.words.at(near[1])), total - c0);
         }
     }
     return a;
@@ -245,7 +244,7 @@ bool Measure::passes() const
     return std::abs(actual - expected) <= tolerance;
 }
 
-std::vector<Measure> spoke_measures(const Moments &model, const Moments &spoke)
+std::vector<Measure> word_measures(const Moments &model, const Moments &seen)
 {
     // The model is the rasteriser's own drawing of each glyph where the
     // wheel puts it, as it shows in the wheel, so the sound picture differs
@@ -267,23 +266,23 @@ std::vector<Measure> spoke_measures(const Moments &model, const Moments &spoke)
     // the sound picture measured none away from the model's.
     const double extent = 0.5;
     return {
-        {"ink area (relative)", 1.0, spoke.area / model.area, 0.002,
+        {"ink area (relative)", 1.0, seen.area / model.area, 0.002,
          "worst 0.00016 measured; a point of type size changes it by 7 %, another weight or "
          "width by more"},
-        {"centroid along the baseline", model.mean_x(), spoke.mean_x(), position,
+        {"centroid along the baseline", model.mean_x(), seen.mean_x(), position,
          "the word centred on its ray, on the wheel's centre, at its angle"},
-        {"centroid across the baseline", model.mean_y(), spoke.mean_y(), position,
+        {"centroid across the baseline", model.mean_y(), seen.mean_y(), position,
          "the top of its layout box on the rim, on the wheel's centre"},
-        {"spread along the baseline", model.spread_x(), spoke.spread_x(), spread,
+        {"spread along the baseline", model.spread_x(), seen.spread_x(), spread,
          "the word's width: its size and stretch"},
-        {"spread across the baseline", model.spread_y(), spoke.spread_y(), spread,
+        {"spread across the baseline", model.spread_y(), seen.spread_y(), spread,
          "the word's height: its size"},
-        {"slant", model.slant(), spoke.slant(), 0.008,
+        {"slant", model.slant(), seen.slant(), 0.008,
          "worst 0.0007 measured; an upright face, where a 12 degree oblique adds about 0.2"},
-        {"left end of the ink", model.left, spoke.left, extent, "where the ink must reach"},
-        {"right end of the ink", model.right, spoke.right, extent, "where the ink must reach"},
-        {"outer edge of the ink", model.top, spoke.top, extent, "where the ink must reach"},
-        {"inner edge of the ink", model.bottom, spoke.bottom, extent, "where the ink must reach"},
+        {"left end of the ink", model.left, seen.left, extent, "where the ink must reach"},
+        {"right end of the ink", model.right, seen.right, extent, "where the ink must reach"},
+        {"outer edge of the ink", model.top, seen.top, extent, "where the ink must reach"},
+        {"inner edge of the ink", model.bottom, seen.bottom, extent, "where the ink must reach"},
     };
 }
 

@@ -1,6 +1,6 @@
 // What a picture of the wheel measures beside the wheel's model: pixels
 // counted against a stated tolerance, as cairo's own test suite counts
-// them (how many are off, and by how much at worst), and each spoke's ink
+// them (how many are off, and by how much at worst), and each word's ink
 // in the word's own frame.  The checks (judge.h) judge by these measures;
 // nothing here opens a file or reads a setting.
 #ifndef SPOKELET_TESTS_MEASURES_H
@@ -65,9 +65,9 @@ double model_pixel_tolerance(int words);
 struct ModelComparison {
     Tally off;        // pixels beyond their tolerance, and by how far at worst
     Rgb first_model;  // the model's colour where the first of them is
-    // How many of them lie where the model puts each spoke's ink, and how
+    // How many of them lie where the model puts each word's ink, and how
     // many where it puts no word's.
-    std::array<long, word_count> spoke_off{};
+    std::array<long, word_count> word_off{};
     long stray_off = 0;
     // How far from the model the pixels lay at worst, by how many words'
     // ink reaches them; -1 where no pixel is reached by that many.
@@ -80,10 +80,10 @@ ModelComparison compare_with_model(const Image &picture, const WheelModel &m);
 
 // Whether the model puts some of a word's ink on a pixel or on one of its
 // eight neighbours.
-bool near_ink(const SpokeModel &spoke, int x, int y);
+bool near_ink(const WordModel &model, int x, int y);
 
-// What the picture shows of one spoke.
-struct Spoke {
+// What the picture shows of one word.
+struct SeenWord {
     Moments ink;     // in the word's own frame
     Tally colour;    // fully covered pixels of another colour than the word's
     long solid = 0;  // fully covered pixels of the word's colour
@@ -95,7 +95,7 @@ struct Spoke {
 };
 
 struct InkAttribution {
-    std::array<Spoke, word_count> spokes;
+    std::array<SeenWord, word_count> words;
     Tally stray;    // ink more than a pixel away from every word's glyphs
     Tally crowded;  // ink where more than two words' glyphs meet
 };
@@ -104,7 +104,7 @@ struct InkAttribution {
 // outside the canvas, in a picture larger than the canvas, is stray.
 InkAttribution attribute_ink(const Image &image, const WheelModel &m);
 
-// One measure of a spoke, beside what the model says it must be.
+// One measure of a word, beside what the model says it must be.
 struct Measure {
     const char *what;
     double expected;
@@ -115,10 +115,10 @@ struct Measure {
     [[nodiscard]] bool passes() const;
 };
 
-// Each measure of a spoke's ink beside the model's, in the order:
+// Each measure of a word's ink beside the model's, in the order:
 // relative area, centroid along and across the baseline, spread along and
 // across it, slant, and the four ends of the ink.
-std::vector<Measure> spoke_measures(const Moments &model, const Moments &spoke);
+std::vector<Measure> word_measures(const Moments &model, const Moments &seen);
 
 }  // namespace spokelet_test
 

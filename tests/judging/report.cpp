@@ -18,7 +18,7 @@ namespace spokelet_test {
 namespace {
 
 // Agreement, and the two kinds of disagreement, in the overlay, and the
-// outline of a failing spoke: in levels of 255, as the model's colours.
+// outline of a failing word: in levels of 255, as the model's colours.
 constexpr Rgb agreement = {114.75, 114.75, 114.75};
 constexpr Rgb picture_only = {255.0, 140.25, 0.0};
 constexpr Rgb model_only = {0.0, 153.0, 191.25};
@@ -108,26 +108,26 @@ void show_image(cairo_t *cr, double x, double y, const Image &image)
     cairo_stroke(cr);
 }
 
-// Outlines each failing spoke's layout box on the panel at (x, y) and
+// Outlines each failing word's layout box on the panel at (x, y) and
 // numbers it just inside the box's foot.
-void mark_spokes(cairo_t *cr, double x, double y, const Report &report)
+void mark_words(cairo_t *cr, double x, double y, const Report &report)
 {
     const WheelModel &model = report.evidence.model;
-    for (const std::size_t word : report.failed_spokes()) {
-        const SpokeModel &spoke = model.spokes.at(word);
+    for (const std::size_t word : report.failed_words()) {
+        const WordModel &box = model.words.at(word);
         const double t = word_angle(word) * pi / 180.0;
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_scale(cr, report_zoom, report_zoom);
         cairo_translate(cr, centre, centre);
         cairo_rotate(cr, t);
-        cairo_rectangle(cr, -spoke.width / 2.0, -radius, spoke.width, spoke.height);
+        cairo_rectangle(cr, -box.width / 2.0, -radius, box.width, box.height);
         cairo_restore(cr);
         cairo_set_source_rgb(cr, outline.r / 255.0, outline.g / 255.0, outline.b / 255.0);
         cairo_set_line_width(cr, 2.0);
         cairo_stroke(cr);
 
-        const double r = radius - spoke.height - 10.0;
+        const double r = radius - box.height - 10.0;
         const double cx = x + ((centre + (r * std::sin(t))) * report_zoom);
         const double cy = y + ((centre - (r * std::cos(t))) * report_zoom);
         const Layout layout(pango_cairo_create_layout(cr));
@@ -223,7 +223,7 @@ std::vector<Panel> panels_of(const Report &report, const Pictures &pictures)
         panels.push_back({"<b>The two overlaid</b>: " + swatch(agreement, "both") + "  " +
                               swatch(picture_only, "picture only") + "  " +
                               swatch(model_only, "model only") + "\n" +
-                              swatch(outline, "failing spokes, numbered"),
+                              swatch(outline, "failing words, numbered"),
                           &pictures.overlay});
         panels.push_back({"<b>The difference</b> from the model, pixel by pixel: grey beyond "
                           "tolerance, darker the further",
@@ -266,7 +266,7 @@ std::string title_of(const Report &report)
 }
 
 // The findings: what moved, where the words' measures agree on it, then
-// what the picture fails, then what each failing spoke fails.
+// what the picture fails, then what each failing word fails.
 std::string findings_of(const Report &report)
 {
     std::string findings;
@@ -276,10 +276,10 @@ std::string findings_of(const Report &report)
     for (const std::string &line : report.picture_failures) {
         findings += "\u2022 " + escaped(line) + "\n";
     }
-    for (const std::size_t word : report.failed_spokes()) {
+    for (const std::size_t word : report.failed_words()) {
         findings += "<b>word " + std::to_string(word) + " at " +
                     std::to_string(static_cast<int>(word_angle(word))) + "\u00b0</b>: ";
-        const std::vector<std::string> &lines = report.spoke_failures.at(word);
+        const std::vector<std::string> &lines = report.word_failures.at(word);
         for (std::size_t i = 0; i < lines.size(); i++) {
             findings += (i == 0 ? "" : "  \u00b7  ") + escaped(lines[i]);
         }
@@ -294,11 +294,11 @@ std::string findings_of(const Report &report)
 
 }  // namespace
 
-std::vector<std::size_t> Report::failed_spokes() const
+std::vector<std::size_t> Report::failed_words() const
 {
     std::vector<std::size_t> words;
     for (std::size_t word = 0; word < word_count; word++) {
-        if (!spoke_failures.at(word).empty()) {
+        if (!word_failures.at(word).empty()) {
             words.push_back(word);
         }
     }
@@ -327,9 +327,9 @@ Report make_report(const Evidence &evidence, const std::string &run_fault)
         r.checks.push_back({check.name, outcome(v)});
         r.picture_failures.insert(r.picture_failures.end(), v.failures.begin(), v.failures.end());
         for (std::size_t word = 0; word < word_count; word++) {
-            const std::vector<std::string> &lines = v.spoke_failures.at(word);
-            r.spoke_failures.at(word).insert(r.spoke_failures.at(word).end(), lines.begin(),
-                                             lines.end());
+            const std::vector<std::string> &lines = v.word_failures.at(word);
+            r.word_failures.at(word).insert(r.word_failures.at(word).end(), lines.begin(),
+                                            lines.end());
         }
     }
     r.moved = what_moved(evidence);
@@ -337,7 +337,7 @@ Report make_report(const Evidence &evidence, const std::string &run_fault)
     r.excess.assign(evidence.model.picture.size(), 0.0);
     for (int y = 0; y < canvas_size; y++) {
         for (int x = 0; x < canvas_size; x++) {
-            r.excess[SpokeModel::index(x, y)] =
+            r.excess[WordModel::index(x, y)] =
                 ink_coverage(evidence.picture.at(x, y)) - ink_coverage(evidence.model.at(x, y));
         }
     }
@@ -394,7 +394,7 @@ void save_report(const Report &report, const std::string &path)
                 show_image(cr, x, top + label, *panels[i].image);
             }
             if (panels[i].image == &pictures.overlay) {
-                mark_spokes(cr, x, top + label, report);
+                mark_words(cr, x, top + label, report);
             }
         }
 

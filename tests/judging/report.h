@@ -1,9 +1,9 @@
 // A failed picture test's report: one picture that shows the wheel as
 // judged, the wheel as the model says it must look on this machine, the
-// two overlaid with each failing spoke outlined and numbered, and the
+// two overlaid with each failing word outlined and numbered, and the
 // differences from the model, and the reference with its difference where
 // there is one; above them, the face, the rendering stack, each check with
-// its outcome, and what the picture and each spoke failed.
+// its outcome, and what the picture and each word failed.
 #ifndef SPOKELET_TESTS_REPORT_H
 #define SPOKELET_TESTS_REPORT_H
 
@@ -37,18 +37,18 @@ struct Report {
     // What the picture as a whole fails, one line each; first, where there
     // is one, what became of the run that left it.
     std::vector<std::string> picture_failures;
-    // What each spoke fails, one line each; empty for a spoke that passes.
-    std::array<std::vector<std::string>, word_count> spoke_failures;
+    // What each word fails, one line each; empty for a word that passes.
+    std::array<std::vector<std::string>, word_count> word_failures;
     // For each canvas pixel, row by row, how much more of it the
     // picture's ink covers than the model's, from -1 (ink the model has and
     // the picture lacks) to 1 (ink the picture has and the model lacks);
     // empty where the picture is not of the canvas's size.
     std::vector<double> excess;
 
-    [[nodiscard]] std::vector<std::size_t> failed_spokes() const;
+    [[nodiscard]] std::vector<std::size_t> failed_words() const;
     [[nodiscard]] bool compared() const { return evidence.compared(); }
     [[nodiscard]] bool overlaid() const { return evidence.judgeable(); }
-    [[nodiscard]] double excess_at(int x, int y) const { return excess[SpokeModel::index(x, y)]; }
+    [[nodiscard]] double excess_at(int x, int y) const { return excess[WordModel::index(x, y)]; }
 };
 
 // Judges the picture of the evidence by every check of picture_checks().

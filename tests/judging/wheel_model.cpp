@@ -43,14 +43,14 @@ double Moments::slant() const
     return -cov / (spread_y() * spread_y());
 }
 
-Point word_point(int px, int py, std::size_t word, const SpokeModel &spoke)
+Point word_point(int px, int py, std::size_t word, const WordModel &model)
 {
     const double dx = px + 0.5 - centre;
     const double dy = py + 0.5 - centre;
     const double t = word_angle(word) * pi / 180.0;
     const double u = (dx * std::cos(t)) + (dy * std::sin(t));
     const double v = (-dx * std::sin(t)) + (dy * std::cos(t));
-    return {u + (spoke.width / 2.0), v + radius};
+    return {u + (model.width / 2.0), v + radius};
 }
 
 namespace {
@@ -108,15 +108,15 @@ LoadedFont::LoadedFont()
 
 namespace {
 
-// Draws one spoke in a colour without green, its red and blue from 0 to
+// Draws one word in a colour without green, its red and blue from 0 to
 // 1, on a white canvas of its own, whose pixels it returns: Pango
-// lays the word out for the spoke's transformation, which can place its
+// lays the word out for its own transformation, which can place its
 // glyphs differently at different angles, and the rasteriser draws them
 // under that transformation, where the wheel's geometry puts the word, so
 // that it hints, emboldens and places every glyph as it does at that angle
-// and at that fraction of a pixel.  Sets the spoke's logical width and
+// and at that fraction of a pixel.  Sets the word's logical width and
 // height.
-Image draw_spoke(std::size_t word, double red, double blue, SpokeModel &spoke)
+Image draw_word(std::size_t word, double red, double blue, WordModel &model)
 {
     const Surface surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, canvas_size, canvas_size));
@@ -133,9 +133,9 @@ Image draw_spoke(std::size_t word, double red, double blue, SpokeModel &spoke)
         int width = 0;
         int height = 0;
         pango_layout_get_size(layout.get(), &width, &height);
-        spoke.width = static_cast<double>(width) / PANGO_SCALE;
-        spoke.height = static_cast<double>(height) / PANGO_SCALE;
-        cairo_move_to(cr.get(), -spoke.width / 2.0, -radius);
+        model.width = static_cast<double>(width) / PANGO_SCALE;
+        model.height = static_cast<double>(height) / PANGO_SCALE;
+        cairo_move_to(cr.get(), -model.width / 2.0, -radius);
         show_runs(cr.get(), layout.get());
     }
     return image_of(surface.get());
@@ -147,31 +147,31 @@ Rgb rgb_of(const Pixel &p)
     return {static_cast<double>(p.r), static_cast<double>(p.g), static_cast<double>(p.b)};
 }
 
-// The spoke's model, its word added to the wheel's picture.  Black on
+// The word's model, the word added to the wheel's picture.  Black on
 // white, as the program's canvas is white: what each colour component
 // loses is how much the glyphs cover it.  In its colour on white: what the
 // word makes of a pixel that no word before it reaches, which the
 // rasteriser has rounded to 8 bits.  A pixel that a word before it
 // reaches keeps of what lies beneath as much as the word leaves
 // uncovered.
-SpokeModel model_spoke(std::size_t word, std::vector<Rgb> &picture, GChecksum *fingerprint)
+WordModel model_word(std::size_t word, std::vector<Rgb> &picture, GChecksum *fingerprint)
 {
-    SpokeModel spoke;
+    WordModel model;
     const std::size_t pixels = static_cast<std::size_t>(canvas_size) * canvas_size;
-    spoke.coverage.assign(pixels, 0.0);
-    spoke.red_coverage.assign(pixels, 0.0);
-    spoke.blue_coverage.assign(pixels, 0.0);
+    model.coverage.assign(pixels, 0.0);
+    model.red_coverage.assign(pixels, 0.0);
+    model.blue_coverage.assign(pixels, 0.0);
 
     const double red = expected_red(word);
-    const Image black = draw_spoke(word, 0.0, 0.0, spoke);
-    const Image coloured = draw_spoke(word, red, 1.0 - red, spoke);
+    const Image black = draw_word(word, 0.0, 0.0, model);
+    const Image coloured = draw_word(word, red, 1.0 - red, model);
     for (int y = 0; y < canvas_size; y++) {
         for (int x = 0; x < canvas_size; x++) {
             const Rgb ink = rgb_of(black.at(x, y));
-            const std::size_t i = SpokeModel::index(x, y);
-            spoke.red_coverage[i] = (255.0 - ink.r) / 255.0;
-            spoke.coverage[i] = (255.0 - ink.g) / 255.0;
-            spoke.blue_coverage[i] = (255.0 - ink.b) / 255.0;
+            const std::size_t i = WordModel::index(x, y);
+            model.red_coverage[i] = (255.0 - ink.r) / 255.0;
+            model.coverage[i] = (255.0 - ink.g) / 255.0;
+            model.blue_coverage[i] = (255.0 - ink.b) / 255.0;
             const Rgb on_white = rgb_of(coloured.at(x, y));
             const std::array<guchar, 6> levels = {
                 static_cast<guchar>(ink.r),      static_cast<guchar>(ink.g),
@@ -179,12 +179,12 @@ SpokeModel model_spoke(std::size_t word, std::vector<Rgb> &picture, GChecksum *f
                 static_cast<guchar>(on_white.g), static_cast<guchar>(on_white.b)};
             g_checksum_update(fingerprint, levels.data(), levels.size());
             Rgb &c = picture[i];
-            c.r = on_white.r - ((255.0 - c.r) * (1.0 - spoke.red_coverage[i]));
-            c.g = on_white.g - ((255.0 - c.g) * (1.0 - spoke.coverage[i]));
-            c.b = on_white.b - ((255.0 - c.b) * (1.0 - spoke.blue_coverage[i]));
+            c.r = on_white.r - ((255.0 - c.r) * (1.0 - model.red_coverage[i]));
+            c.g = on_white.g - ((255.0 - c.g) * (1.0 - model.coverage[i]));
+            c.b = on_white.b - ((255.0 - c.b) * (1.0 - model.blue_coverage[i]));
         }
     }
-    return spoke;
+    return model;
 }
 
 }  // namespace
@@ -202,20 +202,21 @@ WheelModel model_wheel()
     m.picture.assign(static_cast<std::size_t>(canvas_size) * canvas_size, Rgb{});
     const Checksum fingerprint(g_checksum_new(G_CHECKSUM_SHA256));
     for (std::size_t word = 0; word < word_count; word++) {
-        m.spokes.at(word) = model_spoke(word, m.picture, fingerprint.get());
+        m.words.at(word) = model_word(word, m.picture, fingerprint.get());
     }
     m.fingerprint = g_checksum_get_string(fingerprint.get());
     // Each word's ink as it shows in the wheel: what the words after it
     // leave uncovered.
     for (int y = 0; y < canvas_size; y++) {
         for (int x = 0; x < canvas_size; x++) {
-            const std::size_t i = SpokeModel::index(x, y);
+            const std::size_t i = WordModel::index(x, y);
             double uncovered = 1.0;
             for (std::size_t word = word_count; word-- > 0;) {
-                SpokeModel &spoke = m.spokes.at(word);
-                if (spoke.coverage[i] > 0.0) {
-                    spoke.ink.add(word_point(x, y, word, spoke), spoke.coverage[i] * uncovered);
-                    uncovered *= 1.0 - spoke.coverage[i];
+                WordModel &word_model = m.words.at(word);
+                if (word_model.coverage[i] > 0.0) {
+                    word_model.ink.add(word_point(x, y, word, word_model),
+                                       word_model.coverage[i] * uncovered);
+                    uncovered *= 1.0 - word_model.coverage[i];
                 }
             }
         }

@@ -1,4 +1,4 @@
-// What each spoke of the wheel must look like on this machine, derived
+// What each word of the wheel must look like on this machine, derived
 // from the font that is really loaded and the wheel's own geometry.
 #ifndef SPOKELET_TESTS_WHEEL_MODEL_H
 #define SPOKELET_TESTS_WHEEL_MODEL_H
@@ -68,12 +68,9 @@ struct Moments {
     [[nodiscard]] double slant() const;
 };
 
-// A spoke is a word of the wheel (docs/testing.md says how the two are
-// named).
-
-// One spoke as the wheel's geometry and the loaded font say it must be.
-struct SpokeModel {
-    double width = 0.0;   // logical width of the word laid out for this spoke
+// One word as the wheel's geometry and the loaded font say it must be.
+struct WordModel {
+    double width = 0.0;   // logical width of the word laid out at its angle
     double height = 0.0;  // and its logical height
     // The glyphs' ink, in the word's own frame, as it shows in the wheel:
     // where a later word's glyphs cover part of a pixel, what they leave.
@@ -105,7 +102,7 @@ struct Rgb {
 
 struct WheelModel {
     std::string font;  // the font Pango loaded for word_font
-    std::array<SpokeModel, word_count> spokes;
+    std::array<WordModel, word_count> words;
     // The whole wheel, row by row.  Where one word's ink reaches a pixel
     // it is as the rasteriser draws that word in its colour on white.
     // Where more do, each word after the first covers what lies beneath
@@ -115,7 +112,7 @@ struct WheelModel {
     // The model's fingerprint (docs/testing.md, "Reference images").
     std::string fingerprint;
 
-    [[nodiscard]] const Rgb &at(int x, int y) const { return picture[SpokeModel::index(x, y)]; }
+    [[nodiscard]] const Rgb &at(int x, int y) const { return picture[WordModel::index(x, y)]; }
 };
 
 // The word laid out as the program lays it out, word_text in word_font,
@@ -131,12 +128,12 @@ struct LoadedFont {
 };
 
 // A canvas pixel's centre in word i's own frame.
-Point word_point(int px, int py, std::size_t word, const SpokeModel &spoke);
+Point word_point(int px, int py, std::size_t word, const WordModel &model);
 
-// word_text in word_font at each spoke: laid out by Pango for that
-// spoke's transformation, as the program lays it out, and drawn by the
-// rasteriser at the spoke's angle and at the place the wheel's geometry
-// gives it, each run of glyphs in one call: centred on the spoke's ray,
+// The ten words, word_text in word_font, each laid out by Pango for its
+// own transformation, as the program lays it out, and drawn by the
+// rasteriser at its angle and at the place the wheel's geometry gives
+// it, each run of glyphs in one call: centred on the word's ray,
 // the top of the layout box on the rim, around the canvas centre; once in
 // black, for its coverage, and once in its colour, for the wheel.
 WheelModel model_wheel();
