@@ -221,16 +221,16 @@ InkAttribution attribute_ink(const Image &image, const WheelModel &m)
             // where subpixel antialiasing covers them apart, the pixel's
             // colour no longer tells the words apart, and the later word,
             // drawn over the earlier, takes the coverage the model gives it.
-            const WordModel &s0 = m.words.at(near[0]);
-            const WordModel &s1 = m.words.at(near[1]);
+            const WordModel &w0 = m.words.at(near[0]);
+            const WordModel &w1 = m.words.at(near[1]);
             double c0 = 0.0;
-            if (alike(s0, x, y) && alike(s1, x, y)) {
+            if (alike(w0, x, y) && alike(w1, x, y)) {
                 const double red0 = expected_red(near[0]);
                 const double red1 = expected_red(near[1]);
                 const double reds = (p.r - p.g) / 255.0;
                 c0 = std::clamp((reds - (red1 * total)) / (red0 - red1), 0.0, total);
             } else {
-                c0 = total - std::min(total, s1.at(x, y));
+                c0 = total - std::min(total, w1.at(x, y));
             }
             a.words.at(near[0]).ink.add(at0, c0);
             a.words.at(near[1]).ink.add(word_point(x, y, near[1], m.words.at(near[1])), total - c0);
