@@ -7,7 +7,7 @@
 # would without spokelet; its cache holds nothing new but spokelet's own
 # names and GNUInstallDirs' folders; and with SPOKELET_INSTALL off its
 # install holds its own files alone.
-cmake_minimum_required(VERSION 3.18)
+cmake_minimum_required(VERSION 3.25)
 foreach(variable SOURCE WORK GENERATOR)
   if(NOT ${variable})
     message(FATAL_ERROR "subproject_test.cmake needs -D${variable}=...")
@@ -16,7 +16,7 @@ endforeach()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/parent")
 file(WRITE "${WORK}/parent/CMakeLists.txt" [=[
-cmake_minimum_required(VERSION 3.18)
+cmake_minimum_required(VERSION 3.25)
 project(parent LANGUAGES CXX)
 if(WITH_SPOKELET)
   add_subdirectory("${SPOKELET_SOURCE}" spokelet)

@@ -210,6 +210,11 @@ Outcome run(const Spawn &spawn)
         for (const auto &[name, value] : font_settings()) {
             set(name, value, TRUE);
         }
+    } else {
+        // The caller's fontconfig file, or the suite's, may lie in a folder
+        // that only the caller can enter; another user gets the system's
+        // own, which every user may read.
+        set("FONTCONFIG_FILE", SPOKELET_SYSTEM_FONTCONFIG, TRUE);
     }
     for (const auto &[name, value] : spawn.env) {
         set(name, value, TRUE);

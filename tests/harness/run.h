@@ -74,11 +74,11 @@ struct Spawn {
 
 // Runs a program under the suite's font settings (font_settings.h) and
 // spawn.env, unless it runs unprivileged: another user may not read the
-// suite's files.  Collects both streams until the program ends and they
-// close, or kills it at its deadline.  The program runs in a process group
-// of its own, which is killed at the deadline and once more when the run
-// is over, so that nothing it started is left running either; it leaves
-// no core file.
+// suite's files, nor the caller's, so it gets the system's own.  Collects
+// both streams until the program ends and they close, or kills it at its
+// deadline.  The program runs in a process group of its own, which is
+// killed at the deadline and once more when the run is over, so that
+// nothing it started is left running either; it leaves no core file.
 Outcome run(const Spawn &spawn);
 Outcome run_args(const std::vector<std::string> &args, const std::string &cwd = {});
 
