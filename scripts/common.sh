@@ -54,7 +54,7 @@ dependencies() {
 }
 
 # The tree's own files as a tar archive: what git tracks, or, with no git,
-# every file but what .gitignore names (tar reads it).
+# every file but what .gitignore names.
 project_archive() {
     if [ -e "$root/.git" ] && command -v git >/dev/null 2>&1; then
         git -C "$root" ls-files -z --cached |
@@ -62,7 +62,19 @@ project_archive() {
                 if [ -e "$f" ] || [ -L "$f" ]; then printf '%s\0' "$f"; fi
             done) | tar --create --directory="$root" --null --files-from=- --file=-
     else
-        tar --create --directory="$root" --exclude-vcs --exclude-vcs-ignores --file=- .
+        # .gitignore's patterns as tar's: "/NAME" at the top alone, "NAME"
+        # anywhere (tar's own reading of .gitignore knows neither form).
+        local pattern excluded=()
+        while IFS= read -r pattern; do
+            case "$pattern" in "" | "#"*) continue ;; esac
+            pattern="${pattern%/}"
+            if [[ "$pattern" == /* ]]; then
+                excluded+=(--anchored "--exclude=./${pattern#/}")
+            else
+                excluded+=(--no-anchored "--exclude=$pattern")
+            fi
+        done < <(cat "$root/.gitignore" 2>/dev/null || true)
+        tar --create --directory="$root" --exclude-vcs ${excluded[@]+"${excluded[@]}"} --file=- .
     fi
 }
 copy_project() {  # DEST [TAR OPTION...]
