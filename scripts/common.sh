@@ -106,6 +106,52 @@ debian_archives() {
         sort -u
 }
 
+# The sources of RELEASE in apt's one-line form: each Debian suite of this
+# machine's archives, renamed; a release under development has no updates
+# or security suites.
+release_sources() {
+    local host uri suite component
+    host="$(release_name)"
+    [ -n "$host" ] || fail "this machine's release has no code name"
+    while read -r uri suite component; do
+        case "$host:$suite" in
+            "$host:$host" | sid:unstable) echo "deb $uri $1 $component" ;;
+            "$host:$host-updates" | "$host:$host-security")
+                case "$1" in
+                    sid | unstable | experimental) ;;
+                    *) echo "deb $uri $1${suite#"$host"} $component" ;;
+                esac
+                ;;
+        esac
+    done < <(debian_archives)
+}
+
+# piuparts installs DEB into a fresh root of RELEASE from this machine's
+# archive for it, removes and purges it, and finds nothing left, its
+# account in LOG.  It mounts inside its root, as root: in a mount
+# namespace of its own nothing stays mounted, even if it is stopped, but
+# inside a chroot whose root is no mount point, which cannot make that
+# namespace private, piuparts unmounts what it mounted itself.
+piuparts_run() {  # DEB RELEASE LOG
+    local mirror valid=() namespace=()
+    mirror="$(release_sources "$2" | sed -n "s/^deb \([^ ]*\) $2 main\$/\1/p" | head -n 1)"
+    [ -n "$mirror" ] || fail "apt has no Debian archive for $2, for piuparts"
+    # A dated copy of the archive, whose Release files have expired.
+    [ "$(apt-config dump --format '%v%n' Acquire::Check-Valid-Until)" != false ] ||
+        valid+=(--no-check-valid-until)
+    if mountpoint -q /; then
+        namespace=(unshare --mount --propagation private)
+    else
+        echo "piuparts: / is no mount point here (a chroot?), so piuparts runs in this mount namespace"
+    fi
+    "${as_root[@]}" ${namespace[@]+"${namespace[@]}"} piuparts --distribution "$2" --mirror "$mirror" \
+        ${valid[@]+"${valid[@]}"} "$1" >"$3" 2>&1 || {
+        grep -E '^[0-9hms.]+ (ERROR|FAIL)' "$3" >&2 || tail -n 40 "$3" >&2
+        fail "piuparts fails the package; its whole account is in $3"
+    }
+    grep -E '^[0-9hms.]+ INFO: PASS: All tests' "$3"
+}
+
 # The pictures in a folder of references that no record there names any
 # longer, removed, saying so of each.
 remove_unnamed_pictures() {
