@@ -90,13 +90,20 @@ have_apt() {
 # shellcheck disable=SC2034  # for the scripts that source this
 if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
 
-# This machine's release by the name that apt reads it under: unstable's
-# os-release names the coming release, as testing's does.
+# This machine's release by the name that apt reads it under: testing's
+# and unstable's os-release name the coming release, which apt may read as
+# testing, or as sid or unstable.
 release_name() {
-    case "$(cat /etc/debian_version 2>/dev/null)" in
-        */sid) echo sid ;;
-        *) sed -n 's/^VERSION_CODENAME=//p' /etc/os-release ;;
-    esac
+    local codename suites
+    codename="$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)"
+    suites="$(debian_archives | cut -d ' ' -f 2)"
+    if grep -qxF "$codename" <<<"$suites" || [[ "$(cat /etc/debian_version)" != */sid ]]; then
+        echo "$codename"
+    elif grep -qx testing <<<"$suites"; then
+        echo testing
+    else
+        echo sid
+    fi
 }
 # This machine's Debian archives, as apt reads them, one "URI SUITE
 # COMPONENT" a line.
