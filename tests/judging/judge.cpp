@@ -399,7 +399,7 @@ std::string what_moved(const Evidence &evidence)
     const double pixel = 1.0;  // what placing a glyph on a whole pixel may add
     const double half = 0.5;   // the least move that is said, in its own unit
     if (agree(area, 0.01) && std::abs(mean(area) - 1.0) > 0.02) {
-        const double points = word_points * (std::sqrt(mean(area)) - 1.0);
+        const double points = word_points() * (std::sqrt(mean(area)) - 1.0);
         if (std::abs(points) >= half) {
             return "the words " + amount(points, "point") + (points > 0.0 ? " larger" : " smaller");
         }

@@ -97,6 +97,12 @@ Layout word_layout(cairo_t *cr)
 
 }  // namespace
 
+double word_points()
+{
+    const FontDescription desc(pango_font_description_from_string(word_font));
+    return static_cast<double>(pango_font_description_get_size(desc.get())) / PANGO_SCALE;
+}
+
 LoadedFont::LoadedFont()
     : canvas(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)), cr(cairo_create(canvas.get())),
       layout(word_layout(cr.get()))

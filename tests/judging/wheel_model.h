@@ -21,11 +21,11 @@ constexpr double centre = 150.0;  // the wheel's centre, on both axes
 constexpr double radius = 150.0;  // from the centre to the top of each layout box
 constexpr int canvas_size = 300;  // width and height of the picture
 constexpr std::size_t word_count = 10;
-// The word and its font, in Pango's textual form, and the font's size in
-// points.
+// The word and its font, in Pango's textual form.
 constexpr const char *word_text = "Text";
 constexpr const char *word_font = "Sans Bold 27";
-constexpr double word_points = 27.0;
+// The size in points that word_font names, as Pango reads it.
+double word_points();
 
 // Word i stands i * 36 degrees clockwise from upright.
 double word_angle(std::size_t word);
