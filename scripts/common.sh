@@ -141,7 +141,8 @@ release_sources() {
 # namespace private, piuparts unmounts what it mounted itself.
 piuparts_run() {  # DEB RELEASE LOG
     local mirror valid=() namespace=()
-    mirror="$(release_sources "$2" | sed -n "s/^deb \([^ ]*\) $2 main\$/\1/p" | head -n 1)"
+    mirror="$(release_sources "$2")"
+    mirror="$(awk -v release="$2" '$3 == release && $4 == "main" { print $2; exit }' <<<"$mirror")"
     [ -n "$mirror" ] || fail "apt has no Debian archive for $2, for piuparts"
     # A dated copy of the archive, whose Release files have expired.
     [ "$(apt-config dump --format '%v%n' Acquire::Check-Valid-Until)" != false ] ||
