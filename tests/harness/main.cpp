@@ -7,7 +7,8 @@
 // A value that is refused stops the run before any test, with a line that
 // says so on standard error and exit status 1.  An empty FONTCONFIG_FILE
 // names no file: the suite, and every program it runs, takes it as unset.
-// Listing the tests, as CTest does when it builds, reads none.
+// Listing the tests, as gtest_discover_tests does after each build, reads
+// none.
 
 #include "harness/font_settings.h"
 #include "harness/switches.h"

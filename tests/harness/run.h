@@ -49,13 +49,12 @@ struct Outcome {
 // program broken badly enough", says why this long).
 constexpr int run_deadline_seconds = 10;
 
-// Every deadline of the suite is its own number of seconds times this, set
-// when the suite is configured (SPOKELET_TIMEOUT_MULTIPLIER), so that a
+// A deadline of the suite: its own number of seconds times the multiplier
+// set when the suite is configured (SPOKELET_TIMEOUT_MULTIPLIER), so that a
 // slow machine can give them room.
-constexpr int deadline_multiplier = SPOKELET_TIMEOUT_MULTIPLIER;
 constexpr int scaled_seconds(int seconds)
 {
-    return seconds * deadline_multiplier;
+    return seconds * SPOKELET_TIMEOUT_MULTIPLIER;
 }
 
 // The ids of the conventional "nobody", whom an unprivileged run as root

@@ -251,10 +251,11 @@ std::vector<Measure> word_measures(const Moments &model, const Moments &seen)
     // from it only where two words' ink meets on a pixel: there the
     // picture's colour tells the two words' shares apart only to a level
     // of 255, which between two words of near colours is a few hundredths
-    // of the pixel.  Each tolerance is ten times the worst that the sound
-    // picture measured over 23 sans faces and seven renderings (greyscale,
-    // subpixel rgb and vbgr, full and no hinting, the autohinter, no
-    // antialiasing), on Debian 12 and 13; the worst is given beside it.
+    // of the pixel.  Each tolerance is ten to thirteen times the worst that
+    // the sound picture measured over 23 sans faces and seven renderings
+    // (greyscale, subpixel rgb and vbgr, full and no hinting, the
+    // autohinter, no antialiasing), on Debian 12 and 13; the worst is given
+    // beside it.
     // The faults these checks are for move the measures further: a
     // twentieth of a point of type size changes the ink area by 0.4 %, a
     // twentieth of a pixel of displacement or a fiftieth of a degree

@@ -157,7 +157,7 @@ std::string write_reference(const Reference &reference, const Image &picture,
 {
     // Written first where the rebaseline writes, then named by the SHA-256
     // of its bytes, after the face it shows.
-    const std::string list = rebaselined_list();
+    const std::string list = output_root() + "/rebaselined";
     const std::string drawn = list + ".png";
     save_png(picture, drawn);
     const std::string bytes = read_file(drawn);
@@ -174,11 +174,6 @@ std::string write_reference(const Reference &reference, const Image &picture,
     return "wrote the picture for " + reference.stack + ": " + in_tree(name) + ", and its record " +
            in_tree(record_name(reference.stack)) +
            " with the model's fingerprint; look at the picture before committing it";
-}
-
-std::string rebaselined_list()
-{
-    return output_root() + "/rebaselined";
 }
 
 }  // namespace spokelet_test

@@ -58,13 +58,11 @@ Reference no_reference();
 // unless a picture of the same bytes is kept already, and the stack's
 // record naming it and the model's fingerprint, replacing the record kept
 // before; adds the picture's path to the list of what the rebaseline
-// wrote.  Returns what it wrote, in a line.
+// wrote, which scripts/rebaseline reads (BUILD/tests/output/rebaselined,
+// each picture's path in the tree, a line each, in the order written).
+// Returns what it wrote, in a line.
 std::string write_reference(const Reference &reference, const Image &picture,
                             const WheelModel &model);
-
-// The list of what a rebaseline wrote: each picture's path in the tree, a
-// line each, in the order written.  scripts/rebaseline reads it.
-std::string rebaselined_list();
 
 }  // namespace spokelet_test
 

@@ -55,6 +55,9 @@ Point word_point(int px, int py, std::size_t word, const WordModel &model)
 
 namespace {
 
+// The text of every word.
+constexpr const char *word_text = "Text";
+
 // Draws each run of a laid-out word in one call, as a glyph string of
 // its own, with the layout's top-left corner at the current point.  The
 // rasteriser composites a run's glyphs as one operation, which can clip

@@ -21,8 +21,7 @@ constexpr double centre = 150.0;  // the wheel's centre, on both axes
 constexpr double radius = 150.0;  // from the centre to the top of each layout box
 constexpr int canvas_size = 300;  // width and height of the picture
 constexpr std::size_t word_count = 10;
-// The word and its font, in Pango's textual form.
-constexpr const char *word_text = "Text";
+// The font of each word, "Text", in Pango's textual form.
 constexpr const char *word_font = "Sans Bold 27";
 // The size in points that word_font names, as Pango reads it.
 double word_points();
@@ -115,7 +114,7 @@ struct WheelModel {
     [[nodiscard]] const Rgb &at(int x, int y) const { return picture[WordModel::index(x, y)]; }
 };
 
-// The word laid out as the program lays it out, word_text in word_font,
+// The word laid out as the program lays it out, in word_font,
 // on a canvas of its own, and the font that Pango loaded for it: where the
 // suite asks what font stands behind the word.
 struct LoadedFont {
@@ -130,7 +129,7 @@ struct LoadedFont {
 // A canvas pixel's centre in word i's own frame.
 Point word_point(int px, int py, std::size_t word, const WordModel &model);
 
-// The ten words, word_text in word_font, each laid out by Pango for its
+// The ten words, in word_font, each laid out by Pango for its
 // own transformation, as the program lays it out, and drawn by the
 // rasteriser at its angle and at the place the wheel's geometry gives
 // it, each run of glyphs in one call: centred on the word's ray,
