@@ -16,9 +16,11 @@ fail() {
 no_longer() {  # VARIABLE WHAT-REPLACES-IT
     [ -z "${!1:-}" ] || fail "$1 is no longer read: $2"
 }
-no_longer SPOKELET_CMAKE_ARGS "give CMake's arguments after --, or keep them in CMakeUserPresets.json"
+no_longer SPOKELET_CMAKE_ARGS \
+    "give CMake's arguments after --, or keep them in CMakeUserPresets.json"
 no_longer SPOKELET_BUILD_TYPE "CMake reads CMAKE_BUILD_TYPE from the environment for a new build"
-no_longer SPOKELET_BUILD_DIR "the scripts build in build-PRESET (CMakePresets.json); a folder of your own is a binaryDir in CMakeUserPresets.json"
+no_longer SPOKELET_BUILD_DIR "the scripts build in build-PRESET (CMakePresets.json);" \
+    "a folder of your own is a binaryDir in CMakeUserPresets.json"
 
 # A person's fontconfig file, taken from the folder they started in; an
 # empty one names none, which fontconfig would take for a file that loads
@@ -49,7 +51,9 @@ dependencies() {
     awk -F '\t' -v OFS='\t' -v wanted="$*" '
         /^#/ { next }
         !header++ { for (i = 1; i <= NF; i++) column[$i] = i; n = split(wanted, names, "\t"); next }
-        { line = $(column[names[1]]); for (j = 2; j <= n; j++) line = line OFS $(column[names[j]]); print line }' \
+        { line = $(column[names[1]])
+          for (j = 2; j <= n; j++) line = line OFS $(column[names[j]])
+          print line }' \
         "$root/dependencies.tsv"
 }
 
@@ -150,10 +154,11 @@ piuparts_run() {  # DEB RELEASE LOG
     if mountpoint -q /; then
         namespace=(unshare --mount --propagation private)
     else
-        echo "piuparts: / is no mount point here (a chroot?), so piuparts runs in this mount namespace"
+        echo "piuparts: / is no mount point here (a chroot?)," \
+            "so piuparts runs in this mount namespace"
     fi
-    "${as_root[@]}" ${namespace[@]+"${namespace[@]}"} piuparts --distribution "$2" --mirror "$mirror" \
-        ${valid[@]+"${valid[@]}"} "$1" >"$3" 2>&1 || {
+    "${as_root[@]}" ${namespace[@]+"${namespace[@]}"} piuparts --distribution "$2" \
+        --mirror "$mirror" ${valid[@]+"${valid[@]}"} "$1" >"$3" 2>&1 || {
         grep -E '^[0-9hms.]+ (ERROR|FAIL)' "$3" >&2 || tail -n 40 "$3" >&2
         fail "piuparts fails the package; its whole account is in $3"
     }
