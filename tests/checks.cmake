@@ -1,12 +1,13 @@
 # The checks preset's tests beside the suite (SPOKELET_CHECKS), each
 # labelled with its stage:
 #   fonts       the picture tests and the report's again with each face of
-#               scripts/faces.tsv as the only font behind Sans; where the
-#               tree keeps references for that face, its reference must
-#               judge it
+#               tests/scripts/faces.tsv as the only font behind Sans;
+#               where the tree keeps references for that face, its
+#               reference must judge it
 #   renderings  those and the tests of pictures that cannot be judged,
-#               with DejaVu Sans under each rendering of renderings.tsv,
-#               with a person's own settings, and in two locales
+#               with DejaVu Sans under each rendering of
+#               tests/scripts/renderings.tsv, with a person's own
+#               settings, and in two locales
 #   memcheck    the program under valgrind, on a good run and a failed
 #               write (memcheck.cmake)
 # A test that writes a face's fontconfig file (scripts/fontconf) comes
