@@ -87,6 +87,15 @@ copy_project() {  # DEST [TAR OPTION...]
     mkdir -p "$dest"
     project_archive | tar --extract "$@" --directory="$dest" --file=-
 }
+# The same, each file dated as debian/changelog's last entry, whenever it
+# was checked out or changed, as a package's sources are: a file older than
+# that would keep its own date in the package.
+copy_dated() {  # DEST [TAR OPTION...]
+    local date
+    date="$(dpkg-parsechangelog -l "$root/debian/changelog" -S Timestamp)"
+    copy_project "$@"
+    find "$1" -exec touch -h -d "@$date" {} +
+}
 
 have_apt() {
     command -v apt-get >/dev/null 2>&1 && command -v dpkg-query >/dev/null 2>&1
