@@ -1,10 +1,8 @@
 # shellcheck shell=bash
 # What the project's scripts share, each sourcing this before it changes
-# folder.  The builds are CMake's presets (CMakePresets.json); each lives
-# in build-NAME.  A command's whole answer is read before it is looked
-# into, never through a reader that leaves at its first match: under
-# pipefail that could end the command by SIGPIPE, and the pipe would read
-# as failed.
+# folder.  A command's whole answer is read before it is looked into, never
+# piped to a reader that leaves at its first match, which under pipefail
+# could end the command by SIGPIPE and the pipe read as failed.
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 fail() {
@@ -70,13 +68,12 @@ project_archive() {
         # anywhere (tar's own reading of .gitignore knows neither form).
         local pattern excluded=()
         while IFS= read -r pattern; do
-            case "$pattern" in "" | "#"*) continue ;; esac
             pattern="${pattern%/}"
-            if [[ "$pattern" == /* ]]; then
-                excluded+=(--anchored "--exclude=./${pattern#/}")
-            else
-                excluded+=(--no-anchored "--exclude=$pattern")
-            fi
+            case "$pattern" in
+                "" | "#"*) ;;
+                /*) excluded+=(--anchored "--exclude=./${pattern#/}") ;;
+                *) excluded+=(--no-anchored "--exclude=$pattern") ;;
+            esac
         done < <(cat "$root/.gitignore" 2>/dev/null || true)
         tar --create --directory="$root" --exclude-vcs ${excluded[@]+"${excluded[@]}"} --file=- .
     fi
