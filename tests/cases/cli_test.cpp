@@ -4,7 +4,7 @@
 #include "harness/files.h"
 #include "harness/image.h"
 #include "harness/run.h"
-#include "judging/wheel_model.h"
+#include "judging/wheel.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 namespace spokelet_test {
@@ -44,53 +45,86 @@ PictureRun run_for_picture(const Spawn &spawn, const std::string &path)
     return drawn;
 }
 
-Picture::Asked Picture::asked_;
-std::unique_ptr<ScratchDir> Picture::dir_;
-PictureRun Picture::picture_run_;
-WheelModel Picture::model_;
-std::unique_ptr<Evidence> Picture::evidence_;
-bool Picture::reported_ = false;
+namespace {
+
+// What one test process draws and judges, once for all its picture tests.
+struct Drawn {
+    // The suite's switches, read once for the test process.
+    bool report = false;              // SPOKELET_REPORT
+    bool rebaseline = false;          // SPOKELET_REBASELINE
+    bool reference_required = false;  // SPOKELET_REFERENCE_REQUIRED
+    std::unique_ptr<ScratchDir> dir;
+    PictureRun run;
+    WheelModel model;
+    std::unique_ptr<Evidence> evidence;
+    bool reported = false;
+};
+Drawn drawn;
+
+}  // namespace
+
+const ScratchDir &Picture::dir()
+{
+    return *drawn.dir;
+}
+const Image &Picture::picture()
+{
+    return drawn.run.picture;
+}
+const WheelModel &Picture::model()
+{
+    return drawn.model;
+}
+const Evidence &Picture::evidence()
+{
+    return *drawn.evidence;
+}
+bool Picture::rebaseline_asked()
+{
+    return drawn.rebaseline;
+}
 
 void Picture::SetUpTestSuite()
 {
-    asked_ = {switched_on("SPOKELET_REPORT"), switched_on("SPOKELET_REBASELINE"),
-              switched_on("SPOKELET_REFERENCE_REQUIRED")};
+    drawn.report = switched_on("SPOKELET_REPORT");
+    drawn.rebaseline = switched_on("SPOKELET_REBASELINE");
+    drawn.reference_required = switched_on("SPOKELET_REFERENCE_REQUIRED");
     use_font_settings();
-    dir_ = std::make_unique<ScratchDir>(output_root() + "/picture");
+    drawn.dir = std::make_unique<ScratchDir>(output_root() + "/picture");
     Spawn spawn;
     spawn.args = {path()};
-    picture_run_ = run_for_picture(spawn, path());
-    model_ = model_wheel();
-    evidence_ = std::make_unique<Evidence>(picture(), model_,
-                                           choose_reference(model_, asked_.reference_required));
-    reported_ = false;
-    std::cout << "[   FONT   ] " << word_font << " is " << model_.font << "\n";
+    drawn.run = run_for_picture(spawn, path());
+    drawn.model = model_wheel();
+    drawn.evidence = std::make_unique<Evidence>(
+        picture(), drawn.model, choose_reference(drawn.model, drawn.reference_required));
+    drawn.reported = false;
+    std::cout << "[   FONT   ] " << word_font << " is " << drawn.model.font << "\n";
 }
 
 void Picture::TearDownTestSuite()
 {
-    evidence_.reset();
-    dir_.reset();
+    drawn.evidence.reset();
+    drawn.dir.reset();
 }
 
 void Picture::SetUp()
 {
-    if (!picture_run_.unjudgeable.empty()) {
-        FAIL() << picture_run_.unjudgeable;
+    if (!drawn.run.unjudgeable.empty()) {
+        FAIL() << drawn.run.unjudgeable;
     }
-    ASSERT_GT(model_.words[0].ink.area, 100.0)
-        << "Pango set the word in no font with ink (" << model_.font << ")";
+    ASSERT_GT(drawn.model.words[0].ink.area, 100.0)
+        << "Pango set the word in no font with ink (" << drawn.model.font << ")";
 }
 
 void Picture::TearDown()
 {
-    if ((HasFailure() || asked_.report) && !reported_) {
+    if ((HasFailure() || drawn.report) && !drawn.reported) {
         // Each test process writes a complete report of its own: every
         // check of the picture, whichever test failed.
-        reported_ = true;
-        dir_->keep();
-        const std::string report_path = *dir_ / "report.png";
-        const Report report = make_report(*evidence_, picture_run_.unjudgeable);
+        drawn.reported = true;
+        drawn.dir->keep();
+        const std::string report_path = *drawn.dir / "report.png";
+        const Report report = make_report(*drawn.evidence, drawn.run.unjudgeable);
         save_report(report, report_path);
         if (!report.moved.empty()) {
             std::cout << "[  MOVED   ] " << report.moved << "\n";

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace spokelet_test {
@@ -43,25 +42,16 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static std::string path() { return *dir_ / "wheel.png"; }
-    // The program's picture.
-    static const Image &picture() { return picture_run_.picture; }
-    // The picture, the model and the reference, for the checks.
-    static const Evidence &evidence() { return *evidence_; }
-
-    // The suite's switches, read once for the test process.
-    struct Asked {
-        bool report = false;              // SPOKELET_REPORT
-        bool rebaseline = false;          // SPOKELET_REBASELINE
-        bool reference_required = false;  // SPOKELET_REFERENCE_REQUIRED
-    };
-    static Asked asked_;
-
-    static std::unique_ptr<ScratchDir> dir_;
-    static PictureRun picture_run_;
-    static WheelModel model_;
-    static std::unique_ptr<Evidence> evidence_;
-    static bool reported_;
+    // The folder the picture is drawn in, kept where a test fails.
+    static const ScratchDir &dir();
+    static std::string path() { return dir() / "wheel.png"; }
+    // The program's picture, the wheel's model, and both with the
+    // reference, for the checks.
+    static const Image &picture();
+    static const WheelModel &model();
+    static const Evidence &evidence();
+    // Whether SPOKELET_REBASELINE asks for the reference to be written.
+    static bool rebaseline_asked();
 };
 
 }  // namespace spokelet_test

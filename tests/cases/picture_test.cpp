@@ -35,7 +35,7 @@ public:
 
     void TestBody() override
     {
-        if (check_.by_reference && asked_.rebaseline) {
+        if (check_.by_reference && rebaseline_asked()) {
             rebaseline();
             return;
         }
@@ -56,7 +56,7 @@ public:
             }
         }
         if (HasFailure() && v.difference != nullptr) {
-            save_png(*v.difference, *dir_ / v.difference_name);
+            save_png(*v.difference, dir() / v.difference_name);
         }
     }
 
@@ -71,7 +71,7 @@ private:
                        << other.name;
             }
         }
-        std::cout << "[REBASELINE] " << write_reference(evidence().reference, picture(), model_)
+        std::cout << "[REBASELINE] " << write_reference(evidence().reference, picture(), model())
                   << "\n";
     }
 

@@ -66,7 +66,7 @@ class FailureReport : public Picture {};
 
 TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
 {
-    ASSERT_TRUE(own_picture_passes(picture(), model_));
+    ASSERT_TRUE(own_picture_passes(picture(), model()));
 
     // One pixel to the right; the left column comes in white.
     Image shifted = picture();
@@ -75,7 +75,7 @@ TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
             shifted.at(x, y) = x == 0 ? Pixel{255, 255, 255, 255} : picture().at(x - 1, y);
         }
     }
-    const Evidence evidence(shifted, model_, no_reference());
+    const Evidence evidence(shifted, model(), no_reference());
     const Report r = make_report(evidence);
     // It names every check, in the list's order, with what it made of the
     // picture: the shift keeps the picture opaque, and moves every word.
@@ -132,7 +132,7 @@ TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
     }
     EXPECT_GT(r.evidence.model_comparison.stray_off, 0);
 
-    const std::string path = *dir_ / "shifted-report.png";
+    const std::string path = dir() / "shifted-report.png";
     save_report(r, path);
     const Image written = load_png(path);
     EXPECT_EQ(written.error, "");
@@ -141,7 +141,7 @@ TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
 
 TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
 {
-    ASSERT_TRUE(own_picture_passes(picture(), model_));
+    ASSERT_TRUE(own_picture_passes(picture(), model()));
 
     // Word 3's own ink, wherever no other word's reaches, in the colour of
     // the word opposite, with the coverage it had.
@@ -152,9 +152,9 @@ TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
         for (int x = 0; x < canvas_size; x++) {
             bool others = false;
             for (std::size_t other = 0; other < word_count; other++) {
-                others = others || (other != word && near_ink(model_.words.at(other), x, y));
+                others = others || (other != word && near_ink(model().words.at(other), x, y));
             }
-            if (others || model_.words.at(word).at(x, y) <= 0.0) {
+            if (others || model().words.at(word).at(x, y) <= 0.0) {
                 continue;
             }
             Pixel &p = recoloured.at(x, y);
@@ -163,7 +163,7 @@ TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
             p.b = static_cast<int>(std::lround(255.0 * ((1.0 - c) + (c * (1.0 - red)))));
         }
     }
-    const Evidence evidence(recoloured, model_, no_reference());
+    const Evidence evidence(recoloured, model(), no_reference());
     const Report r = make_report(evidence);
     EXPECT_EQ(r.failed_words(), std::vector<std::size_t>{word});
     EXPECT_EQ(r.moved, "") << "the words disagree on what moved";
@@ -173,7 +173,7 @@ TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
 
     // Only the colour changed, so the overlay sees the same ink as in the
     // program's own picture.
-    const Evidence drawn(picture(), model_, no_reference());
+    const Evidence drawn(picture(), model(), no_reference());
     const Report as_drawn = make_report(drawn);
     EXPECT_EQ(r.excess, as_drawn.excess);
 
@@ -190,17 +190,17 @@ TEST_F(FailureReport, OfOneSpokeRecolouredMarksThatSpokeAlone)
 
 TEST_F(FailureReport, OfRedAndBlueSwappedSaysSoFirst)
 {
-    ASSERT_TRUE(own_picture_passes(picture(), model_));
+    ASSERT_TRUE(own_picture_passes(picture(), model()));
 
     Image swapped = picture();
     for (Pixel &p : swapped.pixels) {
         std::swap(p.r, p.b);
     }
-    const Evidence evidence(swapped, model_, no_reference());
+    const Evidence evidence(swapped, model(), no_reference());
     const Report r = make_report(evidence);
     EXPECT_EQ(r.moved, "red and blue swapped");
     EXPECT_EQ(outcome(r, "EachSpokeIsTheWordInItsOwnColourAndPlace"), "failed");
-    const std::string path = *dir_ / "swapped-report.png";
+    const std::string path = dir() / "swapped-report.png";
     save_report(r, path);
     EXPECT_EQ(load_png(path).error, "");
 }

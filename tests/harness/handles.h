@@ -7,7 +7,6 @@
 #include <cairo.h>
 #include <glib-object.h>
 #include <glib.h>
-#include <pango/pangocairo.h>
 
 #include <memory>
 
@@ -29,10 +28,6 @@ using Owned = std::unique_ptr<T, Releaser<release>>;
 using Surface = Owned<cairo_surface_t, cairo_surface_destroy>;
 using Context = Owned<cairo_t, cairo_destroy>;
 using FontOptions = Owned<cairo_font_options_t, cairo_font_options_destroy>;
-using Layout = Owned<PangoLayout, g_object_unref>;
-using LayoutIter = Owned<PangoLayoutIter, pango_layout_iter_free>;
-using FontDescription = Owned<PangoFontDescription, pango_font_description_free>;
-using GlyphString = Owned<PangoGlyphString, pango_glyph_string_free>;
 using Text = Owned<gchar, g_free>;
 using Strings = Owned<gchar *, g_strfreev>;
 using Checksum = Owned<GChecksum, g_checksum_free>;

@@ -46,7 +46,7 @@ struct Outcome {
 };
 
 // How long a run may take before it is killed (docs/testing.md, "A
-// program broken badly enough", says why this long).
+// program broken badly", says why this long).
 constexpr int run_deadline_seconds = 10;
 
 // A deadline of the suite: its own number of seconds times the multiplier

@@ -56,17 +56,6 @@ bool solid(const WordModel &model, int x, int y)
 
 }  // namespace
 
-void Tally::add(int x, int y, double by, const Pixel &p)
-{
-    if (count++ == 0) {
-        std::ostringstream s;
-        s << "(" << x << "," << y << ") is rgba(" << p.r << "," << p.g << "," << p.b << "," << p.a
-          << ")";
-        first = s.str();
-    }
-    worst = std::max(worst, by);
-}
-
 double ink_coverage(double green)
 {
     return (255.0 - green) / 255.0;
@@ -251,24 +240,25 @@ std::vector<Measure> word_measures(const Moments &model, const Moments &seen)
     // from it only where two words' ink meets on a pixel: there the
     // picture's colour tells the two words' shares apart only to a level
     // of 255, which between two words of near colours is a few hundredths
-    // of the pixel.  Each tolerance is ten to thirteen times the worst that
-    // the sound picture measured over 23 sans faces and seven renderings
-    // (greyscale, subpixel rgb and vbgr, full and no hinting, the
-    // autohinter, no antialiasing), on Debian 12 and 13; the worst is given
-    // beside it.
+    // of the pixel, and the more the words overlap, the more it shows.
+    // The worst that the sound picture measured is given beside each
+    // tolerance: the checks preset's runs (each face of faces.tsv, each
+    // rendering of renderings.tsv, on Debian 12) print it on their
+    // "[ MEASURED ]" lines, and the worst came under "scaled", whose words,
+    // a tenth larger, overlap most.
     // The faults these checks are for move the measures further: a
     // twentieth of a point of type size changes the ink area by 0.4 %, a
     // twentieth of a pixel of displacement or a fiftieth of a degree
     // moves a centroid by about that much.
-    const double position = 0.04;  // worst 0.0034 pixels
-    const double spread = 0.03;    // worst 0.0028 pixels
+    const double position = 0.04;  // worst 0.023 pixels
+    const double spread = 0.03;    // worst 0.015 pixels
     // The outermost pixel centres that are at least half covered, which
     // move in steps of a whole pixel for the words at 0 and 180 degrees;
     // the sound picture measured none away from the model's.
     const double extent = 0.5;
     return {
         {"ink area (relative)", 1.0, seen.area / model.area, 0.002,
-         "worst 0.00016 measured; a point of type size changes it by 7 %, another weight or "
+         "worst 0.00097 measured; a point of type size changes it by 7 %, another weight or "
          "width by more"},
         {"centroid along the baseline", model.mean_x(), seen.mean_x(), position,
          "the word centred on its ray, on the wheel's centre, at its angle"},
@@ -279,7 +269,7 @@ std::vector<Measure> word_measures(const Moments &model, const Moments &seen)
         {"spread across the baseline", model.spread_y(), seen.spread_y(), spread,
          "the word's height: its size"},
         {"slant", model.slant(), seen.slant(), 0.008,
-         "worst 0.0007 measured; an upright face, where a 12 degree oblique adds about 0.2"},
+         "worst 0.0030 measured; an upright face, where a 12 degree oblique adds about 0.2"},
         {"left end of the ink", model.left, seen.left, extent, "where the ink must reach"},
         {"right end of the ink", model.right, seen.right, extent, "where the ink must reach"},
         {"outer edge of the ink", model.top, seen.top, extent, "where the ink must reach"},

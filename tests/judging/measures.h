@@ -7,6 +7,7 @@
 #define SPOKELET_TESTS_MEASURES_H
 
 #include "harness/image.h"
+#include "judging/tally.h"
 #include "judging/wheel_model.h"
 
 #include <array>
@@ -18,16 +19,6 @@ namespace spokelet_test {
 // Colour components may differ from the exact value by one level of 255:
 // cairo stores colours at 16 bits and the PNG holds 8.
 constexpr double colour_tolerance = 1.0;
-
-// Counts the pixels that fail a measure and the worst amount by which they
-// fail.
-struct Tally {
-    long count = 0;  // how many pixels were tallied
-    double worst = 0.0;
-    std::string first;
-
-    void add(int x, int y, double by, const Pixel &p);
-};
 
 // How much of a pixel the words' ink covers: no word's colour has any
 // green and the background is white, so the green that is missing is the

@@ -5,7 +5,7 @@
 #define SPOKELET_TESTS_PICTURE_DIFF_H
 
 #include "harness/image.h"
-#include "judging/measures.h"
+#include "judging/tally.h"
 
 #include <string>
 

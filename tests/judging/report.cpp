@@ -1,7 +1,7 @@
 #include "judging/report.h"
 
-#include "harness/handles.h"
 #include "harness/image.h"
+#include "harness/pango_handles.h"
 
 #include <cairo.h>
 #include <glib.h>

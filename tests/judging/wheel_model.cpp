@@ -11,16 +11,6 @@
 
 namespace spokelet_test {
 
-double word_angle(std::size_t word)
-{
-    return static_cast<double>(word) * 36.0;
-}
-
-double expected_red(std::size_t word)
-{
-    return (std::cos((word_angle(word) - 60.0) * pi / 180.0) + 1.0) / 2.0;
-}
-
 void Moments::add(const Point &p, double coverage)
 {
     area += coverage;
@@ -99,12 +89,6 @@ Layout word_layout(cairo_t *cr)
 }
 
 }  // namespace
-
-double word_points()
-{
-    const FontDescription desc(pango_font_description_from_string(word_font));
-    return static_cast<double>(pango_font_description_get_size(desc.get())) / PANGO_SCALE;
-}
 
 LoadedFont::LoadedFont()
     : canvas(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)), cr(cairo_create(canvas.get())),

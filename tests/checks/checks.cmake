@@ -1,12 +1,12 @@
 # The checks preset's tests beside the suite (SPOKELET_CHECKS), each
 # labelled with its stage:
 #   fonts       the picture tests and the report's again with each face of
-#               tests/scripts/faces.tsv as the only font behind Sans;
+#               tests/checks/faces.tsv as the only font behind Sans;
 #               where the tree keeps references for that face, its
 #               reference must judge it
 #   renderings  those and the tests of pictures that cannot be judged,
 #               with DejaVu Sans under each rendering of
-#               tests/scripts/renderings.tsv, with a person's own
+#               tests/checks/renderings.tsv, with a person's own
 #               settings, and in two locales
 #   memcheck    the program under valgrind, on a good run and a failed
 #               write (memcheck.cmake)
@@ -48,7 +48,7 @@ function(spokelet_again suffix label filter)
 endfunction()
 
 set(_spokelet_picture "Picture.*:FailureReport.*")
-file(STRINGS "${CMAKE_CURRENT_SOURCE_DIR}/scripts/faces.tsv" _spokelet_faces REGEX "^[^#]")
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/faces.tsv" _spokelet_faces REGEX "^[^#]")
 foreach(line IN LISTS _spokelet_faces)
   string(REPLACE "\t" ";" fields "${line}")
   list(GET fields 0 family)
@@ -63,7 +63,7 @@ foreach(line IN LISTS _spokelet_faces)
 endforeach()
 
 set(_spokelet_picture "${_spokelet_picture}:UnjudgeablePicture.*")
-file(STRINGS "${CMAKE_CURRENT_SOURCE_DIR}/scripts/renderings.tsv" _spokelet_renderings
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/renderings.tsv" _spokelet_renderings
   REGEX "^[^#]")
 foreach(line IN LISTS _spokelet_renderings)
   string(REGEX MATCH "^([^\t]*)\t([^\t]*)" fields "${line}")
@@ -77,8 +77,8 @@ endforeach()
 # A person's own settings, in ~/.config/fontconfig, under the system's own
 # configuration named in FONTCONFIG_FILE, as a person may name it.
 set(_spokelet_person "${CMAKE_CURRENT_BINARY_DIR}/output/person")
-configure_file(scripts/persons-fonts.conf "${_spokelet_person}/config/fontconfig/fonts.conf"
-  COPYONLY)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/persons-fonts.conf"
+  "${_spokelet_person}/config/fontconfig/fonts.conf" COPYONLY)
 spokelet_again("/PersonsOwnSettings" renderings "${_spokelet_picture}" ENVIRONMENT
   "FONTCONFIG_FILE=${SPOKELET_FONTCONFIG_CONFDIR}/fonts.conf" "HOME=${_spokelet_person}"
   "XDG_CONFIG_HOME=${_spokelet_person}/config" "XDG_CACHE_HOME=${_spokelet_person}/cache")
@@ -94,9 +94,9 @@ foreach(run "DrawsTheWheel;0;" "ReportsAFailedWrite;1;missing/")
   list(GET run 2 folder)
   add_test(NAME "Memcheck.${name}" COMMAND "${CMAKE_COMMAND}"
     "-DVALGRIND=${SPOKELET_VALGRIND}" "-DPROGRAM=$<TARGET_FILE:spokelet>"
-    "-DSUPPRESSIONS=${CMAKE_CURRENT_SOURCE_DIR}/scripts/valgrind.supp"
+    "-DSUPPRESSIONS=${CMAKE_CURRENT_LIST_DIR}/valgrind.supp"
     "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/output/memcheck-${name}" "-DFOLDER=${folder}"
-    "-DSTATUS=${status}" -P "${CMAKE_CURRENT_SOURCE_DIR}/memcheck.cmake")
+    "-DSTATUS=${status}" -P "${CMAKE_CURRENT_LIST_DIR}/memcheck.cmake")
   set_tests_properties("Memcheck.${name}" PROPERTIES LABELS memcheck
     TIMEOUT ${_spokelet_test_timeout})
 endforeach()
