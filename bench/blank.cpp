@@ -8,7 +8,8 @@ int main(int argc, char *argv[])
     if (argc != 2) {
         return 1;
     }
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 300);
+    cairo_surface_t *surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SPOKELET_CANVAS_SIZE, SPOKELET_CANVAS_SIZE);
     cairo_t *cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     cairo_paint(cr);

@@ -1,8 +1,7 @@
-// What a picture of the wheel measures beside the wheel's model: pixels
-// counted against a stated tolerance, as cairo's own test suite counts
-// them (how many are off, and by how much at worst), and each word's ink
-// in the word's own frame.  The checks (judge.h) judge by these measures;
-// nothing here opens a file or reads a setting.
+// What a picture of the wheel measures beside the wheel's model: the
+// pixels off by more than a stated tolerance (tally.h), and each word's
+// ink in the word's own frame.  The checks (judge.h) judge by these
+// measures, which open no file and read no setting.
 #ifndef SPOKELET_TESTS_MEASURES_H
 #define SPOKELET_TESTS_MEASURES_H
 
