@@ -163,8 +163,11 @@ piuparts_run() {  # DEB RELEASE LOG
         echo "piuparts: / is no mount point here (a chroot?)," \
             "so piuparts runs in this mount namespace"
     fi
+    # Debian 13's debconf leaves a folder of its own behind, which Debian
+    # 12's piuparts does not know to pass over.
     "${as_root[@]}" ${namespace[@]+"${namespace[@]}"} piuparts --distribution "$2" \
-        --mirror "$mirror" ${valid[@]+"${valid[@]}"} "$1" >"$3" 2>&1 || {
+        --mirror "$mirror" --ignore=/var/cache/debconf/tmp.ci/ ${valid[@]+"${valid[@]}"} \
+        "$1" >"$3" 2>&1 || {
         grep -E '^[0-9hms.]+ (ERROR|FAIL)' "$3" >&2 || tail -n 40 "$3" >&2
         fail "piuparts fails the package; its whole account is in $3"
     }
