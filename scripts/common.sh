@@ -9,6 +9,12 @@ fail() {
     echo "${0##*/}: $*" >&2
     exit 1
 }
+# CMake reads a ";" in a path as a list separator, and cannot configure
+# even an empty project under a folder with a '"' in its name.
+case "$root" in
+    *[\;\"]*) fail "the tree is in a folder whose path holds a ';' or a '\"', which CMake" \
+        "cannot build in; move it to another folder: $root" ;;
+esac
 
 # Settings that CMake now has, refused by the name of what replaces them.
 no_longer() {  # VARIABLE WHAT-REPLACES-IT
@@ -38,9 +44,22 @@ if [ -z "${CMAKE_GENERATOR:-}" ] && ! command -v make >/dev/null 2>&1 &&
     command -v ninja >/dev/null 2>&1; then
     export CMAKE_GENERATOR=Ninja
 fi
+# The Makefiles that CMake writes break where a path holds a "#"; Ninja's
+# files do not.
+if [[ "$root" == *"#"* ]]; then
+    [[ "${CMAKE_GENERATOR:-Ninja}" == *Ninja* ]] || fail "the tree's path holds a '#', which" \
+        "CMake's $CMAKE_GENERATOR cannot build under; leave CMAKE_GENERATOR unset for Ninja"
+    export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
+fi
 
 # shellcheck disable=SC2034  # for the scripts that source this
 references="$root/tests/judging/reference"
+# The Debian packages of the faces that the checks draw with, or with
+# "kept", of those whose references the tree keeps (tests/checks/faces.tsv).
+face_packages() {  # [kept]
+    awk -F '\t' -v only="${1:-}" '!/^#/ && (only == "" || $3 == only) { print $2 }' \
+        "$root/tests/checks/faces.tsv"
+}
 
 # dependencies.tsv's rows, with the columns of those names alone, in that
 # order, tab-separated.
@@ -75,7 +94,8 @@ project_archive() {
                 *) excluded+=(--no-anchored "--exclude=$pattern") ;;
             esac
         done < <(cat "$root/.gitignore" 2>/dev/null || true)
-        tar --create --directory="$root" --exclude-vcs ${excluded[@]+"${excluded[@]}"} --file=- .
+        tar --create --directory="$root" --anchored --exclude=./.git \
+            ${excluded[@]+"${excluded[@]}"} --file=- .
     fi
 }
 copy_project() {  # DEST [TAR OPTION...]

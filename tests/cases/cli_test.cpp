@@ -5,6 +5,7 @@
 #include "harness/image.h"
 #include "harness/run.h"
 #include "judging/wheel.h"
+#include "suite_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "harness/files.h"
 #include "harness/run.h"
 #include "harness/switches.h"
+#include "suite_paths.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

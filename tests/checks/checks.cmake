@@ -9,7 +9,10 @@
 #               tests/checks/renderings.tsv, with a person's own
 #               settings, and in two locales
 #   memcheck    the program under valgrind, on a good run and a failed
-#               write (memcheck.cmake)
+#               write (memcheck.cmake), where there is valgrind
+#   rebaseline  the picture tests under each face whose references the
+#               tree keeps, writing its reference anew into the build
+#               (scripts/rebaseline copies it into the tree)
 # A test that writes a face's fontconfig file (scripts/fontconf) comes
 # before the tests that draw with it.
 set(_spokelet_fonts "${CMAKE_CURRENT_BINARY_DIR}/output/fonts")
@@ -22,16 +25,23 @@ function(spokelet_again suffix label filter)
   set(environment ${arg_ENVIRONMENT})
   if(arg_FONTCONF)
     list(POP_FRONT arg_FONTCONF family)
-    add_test(NAME "Fontconfig${suffix}" COMMAND "${PROJECT_SOURCE_DIR}/scripts/fontconf"
-      "${family}" "${_spokelet_fonts}" ${arg_FONTCONF})
-    set_tests_properties("Fontconfig${suffix}" PROPERTIES FIXTURES_SETUP "spokelet${suffix}"
-      LABELS ${label})
-    list(APPEND fixtures "spokelet${suffix}")
     # The file that scripts/fontconf names after the family and rendering.
     string(TOLOWER "${family}" name)
     string(REGEX REPLACE "[^a-z0-9]" "-" name "${name}")
     list(PREPEND arg_FONTCONF "${name}")
     list(JOIN arg_FONTCONF "-" name)
+    # Written once, by a test named after the first tests that draw with it.
+    get_property(fixture GLOBAL PROPERTY "SPOKELET_FONTCONF_${name}")
+    if(NOT fixture)
+      set(fixture "spokelet${suffix}")
+      set_property(GLOBAL PROPERTY "SPOKELET_FONTCONF_${name}" "${fixture}")
+      list(POP_FRONT arg_FONTCONF)
+      add_test(NAME "Fontconfig${suffix}" COMMAND "${PROJECT_SOURCE_DIR}/scripts/fontconf"
+        "${family}" "${_spokelet_fonts}" ${arg_FONTCONF})
+      set_tests_properties("Fontconfig${suffix}" PROPERTIES FIXTURES_SETUP "${fixture}"
+        LABELS ${label})
+    endif()
+    list(APPEND fixtures "${fixture}")
     list(APPEND environment "FONTCONFIG_FILE=${_spokelet_fonts}/${name}.conf")
   endif()
   # gtest_discover_tests flattens a property's list into words, so the
@@ -60,6 +70,10 @@ foreach(line IN LISTS _spokelet_faces)
   endif()
   spokelet_again("/${suffix}" fonts "${_spokelet_picture}" FONTCONF "${family}"
     ENVIRONMENT SPOKELET_REFERENCE_REQUIRED=${required})
+  if(required)
+    spokelet_again("/${suffix}/Rebaseline" rebaseline "Picture.*" FONTCONF "${family}"
+      ENVIRONMENT SPOKELET_REBASELINE=1)
+  endif()
 endforeach()
 
 set(_spokelet_picture "${_spokelet_picture}:UnjudgeablePicture.*")
@@ -87,8 +101,14 @@ foreach(locale ja_JP.UTF-8 zh_CN.UTF-8)
     "LANG=${locale}" "LC_ALL=")
 endforeach()
 
-find_program(SPOKELET_VALGRIND valgrind REQUIRED)
+find_program(SPOKELET_VALGRIND valgrind)
+if(NOT SPOKELET_VALGRIND)
+  message(STATUS "valgrind not found: the memcheck tests are left out")
+endif()
 foreach(run "DrawsTheWheel;0;" "ReportsAFailedWrite;1;missing/")
+  if(NOT SPOKELET_VALGRIND)
+    break()
+  endif()
   list(GET run 0 name)
   list(GET run 1 status)
   list(GET run 2 folder)

@@ -2,6 +2,7 @@
 
 #include "harness/files.h"
 #include "harness/handles.h"
+#include "suite_paths.h"
 
 #include <fontconfig/fontconfig.h>
 #include <glib.h>

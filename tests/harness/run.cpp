@@ -1,6 +1,7 @@
 #include "harness/run.h"
 
 #include "harness/handles.h"
+#include "suite_paths.h"
 
 #include <glib.h>
 #include <grp.h>

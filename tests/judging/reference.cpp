@@ -3,8 +3,10 @@
 #include "harness/files.h"
 #include "harness/handles.h"
 #include "judging/rendering_stack.h"
+#include "suite_paths.h"
 
 #include <glib.h>
+#include <glib/gstdio.h>
 
 #include <algorithm>
 #include <iterator>
@@ -155,25 +157,25 @@ Reference no_reference()
 std::string write_reference(const Reference &reference, const Image &picture,
                             const WheelModel &model)
 {
-    // Written first where the rebaseline writes, then named by the SHA-256
-    // of its bytes, after the face it shows.
-    const std::string list = output_root() + "/rebaselined";
-    const std::string drawn = list + ".png";
+    // Named by the SHA-256 of its bytes, after the face it shows, in the
+    // build's folder of what the rebaseline wrote: the tree's folder
+    // changes only when scripts/rebaseline copies them in.
+    const std::string folder = output_root() + "/rebaseline";
+    g_mkdir_with_parents(folder.c_str(), 0755);
+    const std::string drawn = folder + "/" + reference.stack + ".drawn";
     save_png(picture, drawn);
     const std::string bytes = read_file(drawn);
+    g_remove(drawn.c_str());
     const Text sum(g_compute_checksum_for_data(
         G_CHECKSUM_SHA256, reinterpret_cast<const guchar *>(bytes.data()), bytes.size()));
     const std::string face = reference.stack.substr(0, reference.stack.find('_'));
     const std::string name = face + "_" + std::string(sum.get()).substr(0, 16) + ".png";
-    if (!exists(in_folder(name)) || read_file(in_folder(name)) != bytes) {
-        write_file(in_folder(name), bytes);
-    }
-    write_file(in_folder(record_name(reference.stack)),
+    write_file(folder + "/" + name, bytes);
+    write_file(folder + "/" + record_name(reference.stack),
                "fingerprint " + model.fingerprint + "\npicture " + name + "\n");
-    write_file(list, (exists(list) ? read_file(list) : std::string()) + in_tree(name) + "\n");
-    return "wrote the picture for " + reference.stack + ": " + in_tree(name) + ", and its record " +
-           in_tree(record_name(reference.stack)) +
-           " with the model's fingerprint; look at the picture before committing it";
+    return "wrote the picture for " + reference.stack + ", " + name + ", and its record with " +
+           "the model's fingerprint in " + folder +
+           "; scripts/rebaseline copies them into the tree";
 }
 
 }  // namespace spokelet_test

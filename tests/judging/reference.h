@@ -54,13 +54,11 @@ Reference choose_reference(const WheelModel &model, bool required);
 // picture to be judged against the model alone.
 Reference no_reference();
 
-// Writes the picture for the stack in use, under a name of its contents
-// unless a picture of the same bytes is kept already, and the stack's
-// record naming it and the model's fingerprint, replacing the record kept
-// before; adds the picture's path to the list of what the rebaseline
-// wrote, which scripts/rebaseline reads (BUILD/tests/output/rebaselined,
-// each picture's path in the tree, a line each, in the order written).
-// Returns what it wrote, in a line.
+// Writes the picture for the stack in use, named by its contents, and the
+// stack's record naming it and the model's fingerprint, into the build's
+// folder of what the rebaseline wrote (BUILD/tests/output/rebaseline),
+// from which scripts/rebaseline copies them into the tree.  Returns what
+// it wrote, in a line.
 std::string write_reference(const Reference &reference, const Image &picture,
                             const WheelModel &model);
 
