@@ -9,6 +9,34 @@ fail() {
     echo "${0##*/}: $*" >&2
     exit 1
 }
+# A command's help is its head, the comment after its first line: -h or
+# --help before any "--" prints it on standard output, with status 0; a
+# mistake prints the head's usage lines, those that start with the
+# command's name, on standard error, with status 2.
+command_name="$(basename "$(dirname "$0")")/${0##*/}"
+help_text() {
+    awk 'NR == 1 { next } !/^#/ { exit } /^# shellcheck/ { next } { sub(/^# ?/, ""); print }' "$0"
+}
+answer_help() {  # THE COMMAND'S ARGUMENTS
+    local arg
+    for arg in "$@"; do
+        case "$arg" in
+            --) return 0 ;;
+            -h | --help) help_text; exit 0 ;;
+        esac
+    done
+}
+refuse() {  # WHAT WAS WRONG...
+    echo "$command_name: $*" >&2
+    usage
+}
+usage() {
+    help_text | awk -v name="$command_name" \
+        '$1 == name { sub(/^ +/, ""); sub(/   .*/, ""); print "usage: " $0 }' >&2
+    echo "($command_name --help says more)" >&2
+    exit 2
+}
+
 # CMake reads a ";" in a path as a list separator, and cannot configure
 # even an empty project under a folder with a '"' in its name.
 case "$root" in
