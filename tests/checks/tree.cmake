@@ -1,0 +1,52 @@
+# The tree's own checks beside the suite (SPOKELET_CHECKS), each labelled
+# with the stage of scripts/check that runs it:
+#   format   clang-format finds nothing to change in the C++ sources
+#   scripts  shellcheck finds nothing in the shell; the help, build-tool,
+#            install-needs and check-release tests pass (tests/scripts)
+#   manual   mandoc's linter finds nothing in the manual page
+#   docs     each list that a document repeats is the list itself
+#   folders  the checks from a folder named as a person may name one
+# A linter that is not found leaves its test out, saying so.  Each runs in
+# the tree's top folder, whose path reaches bash as an argument, whole.
+function(spokelet_tree_test name label script)
+  add_test(NAME "${name}" COMMAND bash -c "cd \"$1\" && ${script}" bash "${PROJECT_SOURCE_DIR}")
+  # The shell tests build copies of the tree: four runs' room.
+  math(EXPR timeout "4 * ${_spokelet_test_timeout}")
+  set_tests_properties("${name}" PROPERTIES LABELS ${label} TIMEOUT ${timeout})
+endfunction()
+foreach(linter clang-format shellcheck mandoc)
+  string(MAKE_C_IDENTIFIER "SPOKELET_${linter}" variable)
+  string(TOUPPER "${variable}" variable)
+  find_program(${variable} ${linter})
+  if(NOT ${variable})
+    message(STATUS "${linter} not found: its check is left out")
+  endif()
+endforeach()
+
+if(SPOKELET_CLANG_FORMAT)
+  spokelet_tree_test(ClangFormat.FindsNothingToChange format "\"${SPOKELET_CLANG_FORMAT}\" \
+--dry-run --Werror src/*.cpp sanitizers/*.cpp bench/*.cpp tests/*/*.cpp tests/*/*.h")
+endif()
+if(SPOKELET_SHELLCHECK)
+  spokelet_tree_test(Shellcheck.FindsNothingInTheShell scripts "\"${SPOKELET_SHELLCHECK}\" -x \
+scripts/* bench/run .ci/run tests/scripts/*-test debian/tests/suite")
+endif()
+foreach(test help build-tool install-needs check-release)
+  string(REPLACE "-" ";" words "${test}")
+  set(name "")
+  foreach(word IN LISTS words)
+    string(SUBSTRING "${word}" 0 1 first)
+    string(TOUPPER "${first}" first)
+    string(SUBSTRING "${word}" 1 -1 rest)
+    string(APPEND name "${first}${rest}")
+  endforeach()
+  spokelet_tree_test("Scripts.${name}Test" scripts "tests/scripts/${test}-test")
+endforeach()
+if(SPOKELET_MANDOC)
+  # Notes about this machine's manual database say nothing of the page.
+  spokelet_tree_test(Mandoc.FindsNothingInTheManual manual "lint=\"$(\"${SPOKELET_MANDOC}\" -Tlint \
+man/spokelet.1 2>&1 | grep -v 'mandoc\\.db lacks .* entry, run makewhatis')\"; \
+[ -z \"$lint\" ] || { printf '%s\\n' \"$lint\"; exit 1; }")
+endif()
+spokelet_tree_test(Docs.ListsAreTheListsThemselves docs tests/scripts/docs-test)
+spokelet_tree_test(Folders.FromAnyFolder folders tests/scripts/any-folder-test)
