@@ -24,25 +24,21 @@ function(spokelet_again suffix label filter)
   set(fixtures spokelet_switches)
   set(environment ${arg_ENVIRONMENT})
   if(arg_FONTCONF)
-    list(POP_FRONT arg_FONTCONF family)
-    # The file that scripts/fontconf names after the family and rendering.
-    string(TOLOWER "${family}" name)
-    string(REGEX REPLACE "[^a-z0-9]" "-" name "${name}")
-    list(PREPEND arg_FONTCONF "${name}")
-    list(JOIN arg_FONTCONF "-" name)
+    set(fontconf "${PROJECT_SOURCE_DIR}/scripts/fontconf")
+    execute_process(COMMAND "${fontconf}" --name ${arg_FONTCONF} OUTPUT_VARIABLE name
+      OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     # Written once, by a test named after the first tests that draw with it.
     get_property(fixture GLOBAL PROPERTY "SPOKELET_FONTCONF_${name}")
     if(NOT fixture)
       set(fixture "spokelet${suffix}")
       set_property(GLOBAL PROPERTY "SPOKELET_FONTCONF_${name}" "${fixture}")
-      list(POP_FRONT arg_FONTCONF)
-      add_test(NAME "Fontconfig${suffix}" COMMAND "${PROJECT_SOURCE_DIR}/scripts/fontconf"
-        "${family}" "${_spokelet_fonts}" ${arg_FONTCONF})
+      list(INSERT arg_FONTCONF 1 "${_spokelet_fonts}")
+      add_test(NAME "Fontconfig${suffix}" COMMAND "${fontconf}" ${arg_FONTCONF})
       set_tests_properties("Fontconfig${suffix}" PROPERTIES FIXTURES_SETUP "${fixture}"
         LABELS ${label})
     endif()
     list(APPEND fixtures "${fixture}")
-    list(APPEND environment "FONTCONFIG_FILE=${_spokelet_fonts}/${name}.conf")
+    list(APPEND environment "FONTCONFIG_FILE=${_spokelet_fonts}/${name}")
   endif()
   # gtest_discover_tests flattens a property's list into words, so the
   # lists are set once the tests are known, by a file that CTest reads

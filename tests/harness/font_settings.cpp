@@ -63,6 +63,27 @@ bool fontconfig_loads(const char *file)
     return loaded && errors.find("Fontconfig error") == std::string::npos;
 }
 
+// The suite's font settings: the system's fonts and rules, drawn as
+// Debian draws them by default, written once under the output folder,
+// every path escaped for XML, so that the tree may sit in any folder.
+std::string suite_font_file()
+{
+    const std::string path = output_root() + "/fonts.conf";
+    const Text system(g_markup_escape_text(SPOKELET_SYSTEM_FONTCONFIG, -1));
+    const Text rendering(g_markup_escape_text(SPOKELET_RENDERING_CONF, -1));
+    const std::string conf = std::string("<?xml version=\"1.0\"?>\n") +
+                             "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n" +
+                             "<fontconfig>\n  <include>" + system.get() +
+                             "</include>\n  <include>" + rendering.get() +
+                             "</include>\n</fontconfig>\n";
+    // Written whole or not at all, as other runs of the suite may read it.
+    if (!exists(path) || read_file(path) != conf) {
+        std::filesystem::create_directories(output_root());
+        g_file_set_contents(path.c_str(), conf.data(), static_cast<gssize>(conf.size()), nullptr);
+    }
+    return path;
+}
+
 }  // namespace
 
 const Env &font_settings()
@@ -75,7 +96,7 @@ const Env &font_settings()
         // no one's own configuration or fonts there.
         const std::string home = output_root() + "/home";
         std::filesystem::create_directories(home);
-        return Env{{"FONTCONFIG_FILE", SPOKELET_FONTCONFIG},
+        return Env{{"FONTCONFIG_FILE", suite_font_file()},
                    {"HOME", home},
                    {"XDG_CONFIG_HOME", home + "/config"},
                    {"XDG_DATA_HOME", home + "/data"},
