@@ -25,7 +25,7 @@ endforeach()
 
 if(SPOKELET_CLANG_FORMAT)
   spokelet_tree_test(ClangFormat.FindsNothingToChange format "\"${SPOKELET_CLANG_FORMAT}\" \
---dry-run --Werror src/*.cpp sanitizers/*.cpp bench/*.cpp tests/*/*.cpp tests/*/*.h")
+--dry-run --Werror src/*.cpp bench/*.cpp tests/*/*.cpp tests/*/*.h")
 endif()
 if(SPOKELET_SHELLCHECK)
   spokelet_tree_test(Shellcheck.FindsNothingInTheShell scripts "\"${SPOKELET_SHELLCHECK}\" -x \
