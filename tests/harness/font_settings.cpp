@@ -68,7 +68,7 @@ bool fontconfig_loads(const char *file)
 // every path escaped for XML, so that the tree may sit in any folder.
 std::string suite_font_file()
 {
-    const std::string path = output_root() + "/fonts.conf";
+    std::string path = output_root() + "/fonts.conf";
     const Text system(g_markup_escape_text(SPOKELET_SYSTEM_FONTCONFIG, -1));
     const Text rendering(g_markup_escape_text(SPOKELET_RENDERING_CONF, -1));
     const std::string conf = std::string("<?xml version=\"1.0\"?>\n") +
