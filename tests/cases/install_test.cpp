@@ -58,9 +58,14 @@ TEST(Manual, RendersWithoutWarningsAndQuotesBothMessages)
     if (std::string(SPOKELET_MAN).empty()) {
         GTEST_SKIP() << "man was not found when the tests were configured";
     }
+    // As installed, a package may have compressed it.
+    std::string page = SPOKELET_MAN_PAGE;
+    if (!exists(page) && exists(page + ".gz")) {
+        page += ".gz";
+    }
     Spawn man;
     man.exe = SPOKELET_MAN;
-    man.args = {"--warnings", "-E", "UTF-8", "-l", SPOKELET_MAN_PAGE};
+    man.args = {"--warnings", "-E", "UTF-8", "-l", page};
     man.env = {{"MANWIDTH", "80"}, {"LC_ALL", "C.UTF-8"}, {"MAN_KEEP_FORMATTING", ""}};
     const Outcome r = run(man);
     EXPECT_EQ(r.status, 0);

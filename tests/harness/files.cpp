@@ -19,7 +19,15 @@ namespace spokelet_test {
 
 std::string output_root()
 {
-    return SPOKELET_TEST_OUTPUT;
+    static const std::string root = [] {
+        std::string folder = SPOKELET_TEST_OUTPUT;
+        if (folder.empty()) {
+            const Text here(g_get_current_dir());
+            folder = here.get();
+        }
+        return folder;
+    }();
+    return root;
 }
 
 ScratchDir::ScratchDir(const std::string &parent)
