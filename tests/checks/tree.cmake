@@ -29,7 +29,7 @@ if(SPOKELET_CLANG_FORMAT)
 endif()
 if(SPOKELET_SHELLCHECK)
   spokelet_tree_test(Shellcheck.FindsNothingInTheShell scripts "\"${SPOKELET_SHELLCHECK}\" -x \
-scripts/* bench/run .ci/run tests/scripts/*-test debian/tests/suite")
+scripts/* bench/run .ci/run tests/scripts/*-test debian/tests/suite debian/tests/installed")
 endif()
 foreach(test help build-tool install-needs check-release)
   string(REPLACE "-" ";" words "${test}")
