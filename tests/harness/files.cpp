@@ -19,13 +19,15 @@ namespace spokelet_test {
 
 std::string output_root()
 {
+    // The build's folder, or, installed, none: the folder it runs in.
     static const std::string root = [] {
-        std::string folder = SPOKELET_TEST_OUTPUT;
-        if (folder.empty()) {
-            const Text here(g_get_current_dir());
-            folder = here.get();
+        const char *folder = SPOKELET_TEST_OUTPUT;
+        // cppcheck-suppress knownConditionTrueFalse ; each build knows its own answer
+        if (*folder != '\0') {
+            return std::string(folder);
         }
-        return folder;
+        const Text here(g_get_current_dir());
+        return std::string(here.get());
     }();
     return root;
 }
