@@ -2,7 +2,8 @@
 # with the stage of scripts/check that runs it:
 #   format   clang-format finds nothing to change in the C++ sources
 #   scripts  shellcheck finds nothing in the shell; the help, build-tool,
-#            install-needs and check-release tests pass (tests/scripts)
+#            install-needs and check-release tests pass (tests/scripts), and
+#            the suite fails a filter that selects no test
 #   manual   mandoc's linter finds nothing in the manual page
 #   docs     each list that a document repeats is the list itself
 #   folders  the checks from a folder named as a person may name one
@@ -50,3 +51,10 @@ man/spokelet.1 2>&1 | grep -v 'mandoc\\.db lacks .* entry, run makewhatis')\"; \
 endif()
 spokelet_tree_test(Docs.ListsAreTheListsThemselves docs tests/scripts/docs-test)
 spokelet_tree_test(Folders.FromAnyFolder folders tests/scripts/any-folder-test)
+# The suite fails a run whose filter selects no test, as an installed
+# group's .test file would run where a group is renamed.
+add_test(NAME Suite.FailsWhereAFilterSelectsNothing COMMAND bash -c
+  "status=0; said=\"$(\"$1\" --gtest_filter='NoSuchGroup.*' 2>&1)\" || status=$?; \
+[ \"$status\" -eq 1 ] && [[ \"$said\" == *'no test matches the filter'* ]]"
+  bash "$<TARGET_FILE:spokelet_tests>")
+set_tests_properties(Suite.FailsWhereAFilterSelectsNothing PROPERTIES LABELS scripts)

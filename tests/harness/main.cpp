@@ -5,7 +5,8 @@
 //   spokelet_tests --switches     reads them alone
 //
 // A value that is refused stops the run before any test, with a line that
-// says so on standard error and exit status 1.  An empty FONTCONFIG_FILE
+// says so on standard error and exit status 1; so does a filter that
+// selects no test, once the run has found none.  An empty FONTCONFIG_FILE
 // names no file: the suite, and every program it runs, takes it as unset.
 // Listing the tests, as gtest_discover_tests does after each build, reads
 // none.
@@ -38,5 +39,11 @@ int main(int argc, char *argv[])
     if (argc == 2 && std::string(argv[1]) == "--switches") {
         return 0;
     }
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // A filter that selects nothing checks nothing: a renamed group, say.
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::cerr << "spokelet_tests: no test matches the filter\n";
+        return 1;
+    }
+    return status;
 }
