@@ -100,19 +100,17 @@ endforeach()
 find_program(SPOKELET_VALGRIND valgrind)
 if(NOT SPOKELET_VALGRIND)
   message(STATUS "valgrind not found: the memcheck tests are left out")
+else()
+  foreach(run "DrawsTheWheel;0;" "ReportsAFailedWrite;1;missing/")
+    list(GET run 0 name)
+    list(GET run 1 status)
+    list(GET run 2 folder)
+    add_test(NAME "Memcheck.${name}" COMMAND "${CMAKE_COMMAND}"
+      "-DVALGRIND=${SPOKELET_VALGRIND}" "-DPROGRAM=$<TARGET_FILE:spokelet>"
+      "-DSUPPRESSIONS=${CMAKE_CURRENT_LIST_DIR}/valgrind.supp"
+      "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/output/memcheck-${name}" "-DFOLDER=${folder}"
+      "-DSTATUS=${status}" -P "${CMAKE_CURRENT_LIST_DIR}/memcheck.cmake")
+    set_tests_properties("Memcheck.${name}" PROPERTIES LABELS memcheck
+      TIMEOUT ${_spokelet_test_timeout})
+  endforeach()
 endif()
-foreach(run "DrawsTheWheel;0;" "ReportsAFailedWrite;1;missing/")
-  if(NOT SPOKELET_VALGRIND)
-    break()
-  endif()
-  list(GET run 0 name)
-  list(GET run 1 status)
-  list(GET run 2 folder)
-  add_test(NAME "Memcheck.${name}" COMMAND "${CMAKE_COMMAND}"
-    "-DVALGRIND=${SPOKELET_VALGRIND}" "-DPROGRAM=$<TARGET_FILE:spokelet>"
-    "-DSUPPRESSIONS=${CMAKE_CURRENT_LIST_DIR}/valgrind.supp"
-    "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/output/memcheck-${name}" "-DFOLDER=${folder}"
-    "-DSTATUS=${status}" -P "${CMAKE_CURRENT_LIST_DIR}/memcheck.cmake")
-  set_tests_properties("Memcheck.${name}" PROPERTIES LABELS memcheck
-    TIMEOUT ${_spokelet_test_timeout})
-endforeach()
