@@ -191,39 +191,6 @@ release_sources() {
     done < <(debian_archives)
 }
 
-# piuparts installs the DEBs into a fresh root of RELEASE from this
-# machine's archive for it, removes and purges them, and finds nothing
-# left, its account in LOG.  It mounts inside its root, as root: in a mount
-# namespace of its own nothing stays mounted, even if it is stopped, but
-# inside a chroot whose root is no mount point, which cannot make that
-# namespace private, piuparts unmounts what it mounted itself.
-piuparts_run() {  # RELEASE LOG DEB...
-    local mirror valid=() namespace=() release="$1" log="$2"
-    shift 2
-    mirror="$(release_sources "$release")"
-    mirror="$(awk -v release="$release" '$3 == release && $4 == "main" { print $2; exit }' \
-        <<<"$mirror")"
-    [ -n "$mirror" ] || fail "apt has no Debian archive for $release, for piuparts"
-    # A dated copy of the archive, whose Release files have expired.
-    [ "$(apt-config dump --format '%v%n' Acquire::Check-Valid-Until)" != false ] ||
-        valid+=(--no-check-valid-until)
-    if mountpoint -q /; then
-        namespace=(unshare --mount --propagation private)
-    else
-        echo "piuparts: / is no mount point here (a chroot?)," \
-            "so piuparts runs in this mount namespace"
-    fi
-    # Debian 13's debconf leaves a folder of its own behind, which Debian
-    # 12's piuparts does not know to pass over.
-    "${as_root[@]}" ${namespace[@]+"${namespace[@]}"} piuparts --distribution "$release" \
-        --mirror "$mirror" --ignore=/var/cache/debconf/tmp.ci/ ${valid[@]+"${valid[@]}"} \
-        "$@" >"$log" 2>&1 || {
-        grep -E '^[0-9hms.]+ (ERROR|FAIL)' "$log" >&2 || tail -n 40 "$log" >&2
-        fail "piuparts fails the package; its whole account is in $log"
-    }
-    grep -E '^[0-9hms.]+ INFO: PASS: All tests' "$log"
-}
-
 # The pictures in a folder of references that no record there names any
 # longer, removed, saying so of each.
 remove_unnamed_pictures() {

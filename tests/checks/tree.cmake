@@ -7,7 +7,17 @@
 #   manual   mandoc's linter finds nothing in the manual page
 #   docs     each list that a document repeats is the list itself
 #   folders  the checks from a folder named as a person may name one
-# A linter that is not found leaves its test out, saying so.  Each runs in
+# and the stages that build the tree again, each a test that runs alone,
+# as it takes every processor that it is given:
+#   clang       the suite, built with clang and run (the clang workflow)
+#   tidy        clang-tidy and cppcheck find nothing (the tidy workflow)
+#   sanitizers  the suite, built with ASan and UBSan and run (asan)
+#   benchmark   a short run of bench/run, so that it keeps working
+#   package     the Debian package builds, without the suite, which the
+#               tests stage ran, and lintian finds no error or warning
+#   piuparts    piuparts installs, removes and purges that package,
+#               leaving nothing (tests/checks/piuparts)
+# A tool that is not found leaves its test out, saying so.  Each runs in
 # the tree's top folder, whose path reaches bash as an argument, whole.
 function(spokelet_tree_test name label script)
   add_test(NAME "${name}" COMMAND bash -c "cd \"$1\" && ${script}" bash "${PROJECT_SOURCE_DIR}")
@@ -15,12 +25,14 @@ function(spokelet_tree_test name label script)
   math(EXPR timeout "4 * ${_spokelet_test_timeout}")
   set_tests_properties("${name}" PROPERTIES LABELS ${label} TIMEOUT ${timeout})
 endfunction()
-foreach(linter clang-format shellcheck mandoc)
-  string(MAKE_C_IDENTIFIER "SPOKELET_${linter}" variable)
+foreach(tool clang-format shellcheck mandoc clang++ clang-tidy cppcheck hyperfine
+    dpkg-buildpackage piuparts)
+  string(REPLACE "+" "X" variable "SPOKELET_${tool}")
+  string(MAKE_C_IDENTIFIER "${variable}" variable)
   string(TOUPPER "${variable}" variable)
-  find_program(${variable} ${linter})
+  find_program(${variable} ${tool})
   if(NOT ${variable})
-    message(STATUS "${linter} not found: its check is left out")
+    message(STATUS "${tool} not found: its check is left out")
   endif()
 endforeach()
 
@@ -30,7 +42,8 @@ if(SPOKELET_CLANG_FORMAT)
 endif()
 if(SPOKELET_SHELLCHECK)
   spokelet_tree_test(Shellcheck.FindsNothingInTheShell scripts "\"${SPOKELET_SHELLCHECK}\" -x \
-scripts/* bench/run .ci/run tests/scripts/*-test debian/tests/suite debian/tests/installed")
+scripts/* bench/run .ci/run tests/scripts/*-test tests/checks/piuparts debian/tests/suite \
+debian/tests/installed")
 endif()
 foreach(test help build-tool install-needs check-release)
   string(REPLACE "-" ";" words "${test}")
@@ -58,3 +71,31 @@ add_test(NAME Suite.FailsWhereAFilterSelectsNothing COMMAND bash -c
 [ \"$status\" -eq 1 ] && [[ \"$said\" == *'no test matches the filter'* ]]"
   bash "$<TARGET_FILE:spokelet_tests>")
 set_tests_properties(Suite.FailsWhereAFilterSelectsNothing PROPERTIES LABELS scripts)
+
+function(spokelet_stage_test name label script)
+  spokelet_tree_test("${name}" ${label} "${script}")
+  math(EXPR timeout "12 * ${_spokelet_test_timeout}")
+  set_tests_properties("${name}" PROPERTIES RUN_SERIAL TRUE TIMEOUT ${timeout})
+endfunction()
+set(cmake "\"${CMAKE_COMMAND}\"")
+if(SPOKELET_CLANGXX)
+  spokelet_stage_test(Clang.BuildsAndPassesTheSuite clang "${cmake} --workflow --preset clang")
+endif()
+if(SPOKELET_CLANG_TIDY AND SPOKELET_CPPCHECK)
+  spokelet_stage_test(Tidy.FindsNothing tidy "${cmake} --workflow --preset tidy")
+endif()
+spokelet_stage_test(Sanitizers.FindNoFault sanitizers "${cmake} --workflow --preset asan")
+if(SPOKELET_HYPERFINE)
+  spokelet_stage_test(Benchmark.Runs benchmark "bench/run --quick")
+endif()
+if(SPOKELET_DPKG_BUILDPACKAGE)
+  spokelet_stage_test(Package.BuildsAndLintianFindsNothing package "DEB_BUILD_OPTIONS=\"nocheck\
+\${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}\" scripts/package --strict")
+  set_tests_properties(Package.BuildsAndLintianFindsNothing PROPERTIES
+    FIXTURES_SETUP spokelet_package)
+  if(SPOKELET_PIUPARTS)
+    spokelet_stage_test(Piuparts.LeavesNothingBehind piuparts tests/checks/piuparts)
+    set_tests_properties(Piuparts.LeavesNothingBehind PROPERTIES
+      FIXTURES_REQUIRED spokelet_package)
+  endif()
+endif()
