@@ -120,7 +120,7 @@ void Picture::TearDown()
 {
     if ((HasFailure() || drawn.report) && !drawn.reported) {
         // Each test process writes a complete report of its own: every
-        // check of the picture, whichever test failed.
+        // judgement of the picture, whichever test failed.
         drawn.reported = true;
         drawn.dir->keep();
         const std::string report_path = *drawn.dir / "report.png";

@@ -1,7 +1,7 @@
 // The program's own picture, drawn once in each test process, beside the
 // wheel's model for the font loaded here.  A test on it that fails keeps
-// the picture and writes the report of every check (report.h) beside it;
-// SPOKELET_REPORT=1 asks for that report when every check passes too.
+// the picture and writes the report of every judgement (report.h) beside it;
+// SPOKELET_REPORT=1 asks for that report when every judgement passes too.
 #ifndef SPOKELET_TESTS_PICTURE_FIXTURE_H
 #define SPOKELET_TESTS_PICTURE_FIXTURE_H
 
@@ -21,7 +21,7 @@ namespace spokelet_test {
 // the run ended, the picture it wrote, if any, and why that picture cannot
 // be judged, if it cannot: the program failed, or exited but left
 // something holding its streams, left no file or one that is no PNG, or
-// drew a picture that the checks cannot judge (size_finding()).
+// drew a picture that cannot be judged (size_finding()).
 struct PictureRun {
     Outcome run;
     Image picture;
@@ -46,7 +46,7 @@ protected:
     static const ScratchDir &dir();
     static std::string path() { return dir() / "wheel.png"; }
     // The program's picture, the wheel's model, and both with the
-    // reference, for the checks.
+    // reference, for the judgements.
     static const Image &picture();
     static const WheelModel &model();
     static const Evidence &evidence();

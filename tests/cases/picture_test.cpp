@@ -1,6 +1,6 @@
 // The picture itself, judged pixel by pixel.  Like cairo's own test suite,
-// each check reports how many pixels are off and by how much at worst,
-// against a stated tolerance.  When a check fails, the image judged stays
+// each judgement reports how many pixels are off and by how much at worst,
+// against a stated tolerance.  When a judgement fails, the image judged stays
 // in the build tree beside a report that shows it, the model and where the
 // two differ (picture_fixture.h).
 //
@@ -10,7 +10,7 @@
 // is, how it is spread and slanted.  The tolerances are the same whatever
 // the font.
 //
-// Each check of the list that the report reads too (picture_checks() in
+// Each judgement of the list that the report reads too (judgements() in
 // judge.cpp) is a test here, Picture.NAME, and the suite Picture holds
 // nothing else.
 
@@ -29,17 +29,17 @@ using namespace spokelet_test;
 
 namespace {
 
-class PictureCheckTest : public Picture {
+class JudgementTest : public Picture {
 public:
-    explicit PictureCheckTest(const PictureCheck &check) : check_(check) {}
+    explicit JudgementTest(const Judgement &judgement) : judgement_(judgement) {}
 
     void TestBody() override
     {
-        if (check_.by_reference && rebaseline_asked()) {
+        if (judgement_.by_reference && rebaseline_asked()) {
             rebaseline();
             return;
         }
-        const Verdict v = check_.judge(evidence());
+        const Verdict v = judgement_.judge(evidence());
         for (const std::string &line : v.record) {
             std::cout << line << "\n";
         }
@@ -61,11 +61,11 @@ public:
     }
 
 private:
-    // Writes this picture as the reference, once every other check has
+    // Writes this picture as the reference, once every other judgement has
     // passed it, and says what it wrote.
     static void rebaseline()
     {
-        for (const PictureCheck &other : picture_checks()) {
+        for (const Judgement &other : judgements()) {
             if (!other.by_reference && !other.judge(evidence()).passes()) {
                 FAIL() << "nothing written for the rebaseline: the picture fails Picture."
                        << other.name;
@@ -75,13 +75,14 @@ private:
                   << "\n";
     }
 
-    const PictureCheck &check_;
+    const Judgement &judgement_;
 };
 
 [[maybe_unused]] const bool registered = [] {
-    for (const PictureCheck &check : picture_checks()) {
-        ::testing::RegisterTest("Picture", check.name, nullptr, nullptr, __FILE__, __LINE__,
-                                [&check]() -> Picture * { return new PictureCheckTest(check); });
+    for (const Judgement &judgement : judgements()) {
+        ::testing::RegisterTest(
+            "Picture", judgement.name, nullptr, nullptr, __FILE__, __LINE__,
+            [&judgement]() -> Picture * { return new JudgementTest(judgement); });
     }
     return true;
 }();

@@ -42,22 +42,23 @@ namespace {
         return ::testing::AssertionSuccess();
     }
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
-    failure << "the program's own picture fails the checks, so no fault made from it can show "
+    failure << "the program's own picture fails the judgements, so no fault made from it can show "
                "the report; it fails:";
-    for (const CheckResult &check : r.checks) {
-        if (check.outcome == "failed") {
-            failure << " Picture." << check.name;
+    for (const JudgementOutcome &judgement : r.judgements) {
+        if (judgement.outcome == "failed") {
+            failure << " Picture." << judgement.name;
         }
     }
     return failure;
 }
 
-// What the report says a check made of the picture.
-std::string outcome(const Report &r, const std::string &check)
+// What the report says a judgement made of the picture.
+std::string outcome(const Report &r, const std::string &judgement)
 {
-    const auto found = std::find_if(r.checks.begin(), r.checks.end(),
-                                    [&check](const CheckResult &c) { return c.name == check; });
-    return found == r.checks.end() ? "not in the report" : found->outcome;
+    const auto found =
+        std::find_if(r.judgements.begin(), r.judgements.end(),
+                     [&judgement](const JudgementOutcome &c) { return c.name == judgement; });
+    return found == r.judgements.end() ? "not in the report" : found->outcome;
 }
 
 // The report's tests use the program's picture as the picture tests do,
@@ -77,16 +78,16 @@ TEST_F(FailureReport, OfAWheelShiftedByAPixelMarksEverySpokeWhereItMoved)
     }
     const Evidence evidence(shifted, model(), no_reference());
     const Report r = make_report(evidence);
-    // It names every check, in the list's order, with what it made of the
+    // It names every judgement, in the list's order, with what it made of the
     // picture: the shift keeps the picture opaque, and moves every word.
-    // Without a reference, a check that judges by what the tree keeps is
+    // Without a reference, a judgement by what the tree keeps is
     // skipped.
-    ASSERT_EQ(r.checks.size(), picture_checks().size());
-    for (std::size_t i = 0; i < r.checks.size(); i++) {
-        const PictureCheck &check = picture_checks()[i];
-        EXPECT_EQ(r.checks[i].name, check.name);
-        if (check.by_reference) {
-            EXPECT_EQ(r.checks[i].outcome.rfind("skipped: ", 0), 0U) << check.name;
+    ASSERT_EQ(r.judgements.size(), judgements().size());
+    for (std::size_t i = 0; i < r.judgements.size(); i++) {
+        const Judgement &judgement = judgements()[i];
+        EXPECT_EQ(r.judgements[i].name, judgement.name);
+        if (judgement.by_reference) {
+            EXPECT_EQ(r.judgements[i].outcome.rfind("skipped: ", 0), 0U) << judgement.name;
         }
     }
     // Every word's measures agree on what moved, and the findings say it
@@ -295,17 +296,18 @@ TEST(UnjudgeablePicture, FailsSayingWhyAndIsStillReported)
         // picture is of the canvas's size.
         const Evidence evidence(left.picture, model, no_reference());
         const Report r = make_report(evidence, left.unjudgeable);
-        // Every check is named; none is run on a picture of another size,
+        // Every judgement is named; none is run on a picture of another size,
         // nor where there is no picture, and each says why: the size, or
         // what became of the run.
-        ASSERT_EQ(r.checks.size(), picture_checks().size());
+        ASSERT_EQ(r.judgements.size(), judgements().size());
         const bool canvas_sized = c.width == canvas_size && c.height == canvas_size;
-        for (const CheckResult &check : r.checks) {
-            EXPECT_EQ(check.outcome.rfind("not run: ", 0) == 0, !canvas_sized) << check.name;
+        for (const JudgementOutcome &judgement : r.judgements) {
+            EXPECT_EQ(judgement.outcome.rfind("not run: ", 0) == 0, !canvas_sized)
+                << judgement.name;
             if (c.width == 0) {
-                EXPECT_EQ(check.outcome, "not run: " + left.unjudgeable) << check.name;
+                EXPECT_EQ(judgement.outcome, "not run: " + left.unjudgeable) << judgement.name;
             } else if (!canvas_sized) {
-                EXPECT_EQ(check.outcome, "not run: " + c.reason) << check.name;
+                EXPECT_EQ(judgement.outcome, "not run: " + c.reason) << judgement.name;
             }
         }
         ASSERT_FALSE(r.picture_failures.empty());

@@ -10,7 +10,7 @@
 namespace spokelet_test {
 
 constexpr std::array<const char *, 3> switches = {
-    "SPOKELET_REPORT",              // write the report when every check passes too
+    "SPOKELET_REPORT",              // write the report when every judgement passes too
     "SPOKELET_REBASELINE",          // write the reference of the stack in use
     "SPOKELET_REFERENCE_REQUIRED",  // a reference kept for another drawing fails
 };

@@ -343,9 +343,9 @@ Evidence::Evidence(const Image &judged, const WheelModel &modelled, Reference ke
     }
 }
 
-const std::vector<PictureCheck> &picture_checks()
+const std::vector<Judgement> &judgements()
 {
-    static const std::vector<PictureCheck> checks = {
+    static const std::vector<Judgement> list = {
         {"IsFullyOpaque", fully_opaque},
         {"HoldsOnlyWhiteAndRedBlueShades", on_the_palette},
         {"MatchesTheModelPixelByPixel", like_the_model},
@@ -354,7 +354,7 @@ const std::vector<PictureCheck> &picture_checks()
         {"OppositeWordsSwapRedAndBlue", opposite_words},
         {"MatchesTheReferenceImageOfItsRenderingStack", like_the_reference, true},
     };
-    return checks;
+    return list;
 }
 
 // From each word's centroid and area beside the model's.  The rasteriser

@@ -1,8 +1,8 @@
-// How a picture of the wheel is judged: each check takes the picture, the
+// How a picture of the wheel is judged: each judgement takes the picture, the
 // model and the reference it is given, with the measures taken of them
-// (measures.h), and returns what it found.  One list of checks,
-// picture_checks(), is what the picture tests assert and what a failed
-// test's report says: a check added there is both.  Nothing here opens a
+// (measures.h), and returns what it found.  One list of judgements,
+// judgements(), is what the picture tests assert and what a failed
+// test's report says: a judgement added there is both.  Nothing here opens a
 // file or reads a setting.
 #ifndef SPOKELET_TESTS_JUDGE_H
 #define SPOKELET_TESTS_JUDGE_H
@@ -19,20 +19,20 @@
 
 namespace spokelet_test {
 
-// Why the checks cannot judge a picture, in a line: "there is no
+// Why a picture cannot be judged, in a line: "there is no
 // picture", or "the picture is W × H pixels, not 300 × 300"; empty for a
 // picture of the canvas's size, which they judge.
 std::string size_finding(const Image &picture);
 
-// What the checks of a picture read: the picture, the model, the
-// reference, and what is measured of them once for all the checks.
+// What the judgements of a picture read: the picture, the model, the
+// reference, and what is measured of them once for all the judgements.
 struct Evidence {
     Evidence(const Image &judged, const WheelModel &modelled, Reference kept);
 
     const Image &picture;
     const WheelModel &model;
     Reference reference;
-    std::string not_judged;  // size_finding(picture): empty where the checks judge it
+    std::string not_judged;  // size_finding(picture): empty where it can be judged
     InkAttribution ink;
     ModelComparison model_comparison;
     ReferenceComparison reference_comparison;  // where the reference compares
@@ -41,32 +41,32 @@ struct Evidence {
     [[nodiscard]] bool compared() const { return judgeable() && reference.compares(); }
 };
 
-// What one check found.
+// What one judgement found.
 struct Verdict {
     std::vector<std::string> failures;  // of the picture as a whole, one line each
     std::array<std::vector<std::string>, word_count> word_failures;  // of each word
     std::vector<std::string> record;  // how close the picture came, for the record
-    std::string skipped;              // why the check cannot judge here; then it found nothing
-    // Kept beside the picture, as difference_name, where the check fails.
+    std::string skipped;              // why it cannot be made here, where it found nothing
+    // Kept beside the picture, as difference_name, where the judgement fails.
     const Image *difference = nullptr;
     const char *difference_name = "";
 
-    // Whether the check found nothing wrong; a skipped check found nothing.
+    // Whether the judgement found nothing wrong; a skipped judgement found nothing.
     [[nodiscard]] bool passes() const;
 };
 
-// One check of the picture: the picture test Picture.NAME asserts that it
+// One judgement of the picture: the picture test Picture.NAME asserts that it
 // passes, and a report names it, says whether it passed and lists what it
-// finds.  The list of checks is picture_checks(), in judge.cpp.
-struct PictureCheck {
+// finds.  The list of judgements is judgements(), in judge.cpp.
+struct Judgement {
     const char *name = "";
     Verdict (*judge)(const Evidence &) = nullptr;
     // Whether it judges by the reference, which a rebaseline writes anew
-    // once every other check passes.
+    // once every other judgement passes.
     bool by_reference = false;
 };
 
-const std::vector<PictureCheck> &picture_checks();
+const std::vector<Judgement> &judgements();
 
 // What moved, where the measures of the ten words agree on it, in a line
 // in the wheel's own terms ("every word 1 pixel further out along its

@@ -246,7 +246,7 @@ std::vector<Measure> word_measures(const Moments &model, const Moments &seen)
     // rendering of renderings.tsv, on Debian 12) print it on their
     // "[ MEASURED ]" lines, and the worst came under "scaled", whose words,
     // a tenth larger, overlap most.
-    // The faults these checks are for move the measures further: a
+    // The faults these judgements are for move the measures further: a
     // twentieth of a point of type size changes the ink area by 0.4 %, a
     // twentieth of a pixel of displacement or a fiftieth of a degree
     // moves a centroid by about that much.

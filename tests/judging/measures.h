@@ -1,6 +1,6 @@
 // What a picture of the wheel measures beside the wheel's model: the
 // pixels off by more than a stated tolerance (tally.h), and each word's
-// ink in the word's own frame.  The checks (judge.h) judge by these
+// ink in the word's own frame.  The judgements (judge.h) rest on these
 // measures, which open no file and read no setting.
 #ifndef SPOKELET_TESTS_MEASURES_H
 #define SPOKELET_TESTS_MEASURES_H

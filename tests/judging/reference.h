@@ -34,7 +34,7 @@ struct Reference {
     std::string fingerprint;  // the one the record names, where it names one
     // Why the reference does not judge here; empty where it does.
     std::string why_not;
-    // Where the reference's check fails without comparing: an incomplete
+    // Where the reference's judgement fails without comparing: an incomplete
     // record, or, where a judging reference is required, one kept for
     // another drawing.  Empty where it does not.
     std::string fails_because;
@@ -46,7 +46,7 @@ struct Reference {
 };
 
 // The reference for the model drawn here, loaded where it judges.  Where
-// `required`, one kept for another drawing fails the reference's check
+// `required`, one kept for another drawing fails the reference's judgement
 // rather than being passed over (SPOKELET_REFERENCE_REQUIRED).
 Reference choose_reference(const WheelModel &model, bool required);
 

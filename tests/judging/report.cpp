@@ -154,7 +154,7 @@ std::string swatch(const Rgb &c, const std::string &what)
     return std::string("<span foreground=\"") + hex + "\">\u25a0</span> " + what;
 }
 
-// The outcome of a check that ran (CheckResult).
+// The outcome of a judgement that ran (JudgementOutcome).
 std::string outcome(const Verdict &v)
 {
     if (!v.skipped.empty()) {
@@ -239,7 +239,7 @@ std::vector<Panel> panels_of(const Report &report, const Pictures &pictures)
 }
 
 // The report's title: the face, the stack, the reference as the project
-// names it, wherever the tree is, and each check's outcome.
+// names it, wherever the tree is, and each judgement's outcome.
 std::string title_of(const Report &report)
 {
     const Evidence &evidence = report.evidence;
@@ -256,10 +256,10 @@ std::string title_of(const Report &report)
     std::string title = "<b>spokelet: the picture beside its model</b>\n" + std::string(word_font) +
                         " is " + escaped(evidence.model.font) +
                         "\nrendering stack: " + escaped(kept.stack) + "\nreference: " + reference +
-                        "\nchecks:";
+                        "\njudgements:";
     const char *separator = " ";
-    for (const CheckResult &check : report.checks) {
-        title += separator + escaped(check.name) + " <b>" + escaped(check.outcome) + "</b>";
+    for (const JudgementOutcome &judgement : report.judgements) {
+        title += separator + escaped(judgement.name) + " <b>" + escaped(judgement.outcome) + "</b>";
         separator = " \u00b7 ";
     }
     return title;
@@ -286,7 +286,7 @@ std::string findings_of(const Report &report)
         findings += "\n";
     }
     if (findings.empty()) {
-        return "No check found anything wrong.";
+        return "No judgement found anything wrong.";
     }
     findings.pop_back();
     return findings;
@@ -311,20 +311,20 @@ Report make_report(const Evidence &evidence, const std::string &run_fault)
     if (!run_fault.empty()) {
         r.picture_failures.push_back(run_fault);
     }
-    // No check judges a picture that is not there, or one of another size;
+    // No judgement is made of a picture that is not there, or one of another size;
     // where there is none, what became of the run says why.
     if (!evidence.judgeable()) {
         const bool none = evidence.picture.width == 0 || evidence.picture.height == 0;
         const std::string why = none && !run_fault.empty() ? run_fault : evidence.not_judged;
-        for (const PictureCheck &check : picture_checks()) {
-            r.checks.push_back({check.name, "not run: " + why});
+        for (const Judgement &judgement : judgements()) {
+            r.judgements.push_back({judgement.name, "not run: " + why});
         }
         return r;
     }
 
-    for (const PictureCheck &check : picture_checks()) {
-        const Verdict v = check.judge(evidence);
-        r.checks.push_back({check.name, outcome(v)});
+    for (const Judgement &judgement : judgements()) {
+        const Verdict v = judgement.judge(evidence);
+        r.judgements.push_back({judgement.name, outcome(v)});
         r.picture_failures.insert(r.picture_failures.end(), v.failures.begin(), v.failures.end());
         for (std::size_t word = 0; word < word_count; word++) {
             const std::vector<std::string> &lines = v.word_failures.at(word);

@@ -2,7 +2,7 @@
 // judged, the wheel as the model says it must look on this machine, the
 // two overlaid with each failing word outlined and numbered, and the
 // differences from the model, and the reference with its difference where
-// there is one; above them, the face, the rendering stack, each check with
+// there is one; above them, the face, the rendering stack, each judgement with
 // its outcome, and what the picture and each word failed.
 #ifndef SPOKELET_TESTS_REPORT_H
 #define SPOKELET_TESTS_REPORT_H
@@ -17,20 +17,20 @@
 
 namespace spokelet_test {
 
-// What a check made of the picture, as the report names it.
-struct CheckResult {
-    std::string name;     // the check's, as in the test Picture.NAME
+// What a judgement made of the picture, as the report names it.
+struct JudgementOutcome {
+    std::string name;     // the judgement's, as in the test Picture.NAME
     std::string outcome;  // "passed", "failed", "skipped: WHY" or "not run: WHY"
 };
 
 struct Report {
     explicit Report(const Evidence &judged_evidence) : evidence(judged_evidence) {}
 
-    // What the checks read, and what the report shows of it.
+    // What the judgements read, and what the report shows of it.
     const Evidence &evidence;
-    // Each check of picture_checks(), in its order, and what it made of the
+    // Each judgement of judgements(), in its order, and what it made of the
     // picture.
-    std::vector<CheckResult> checks;
+    std::vector<JudgementOutcome> judgements;
     // What moved, where the words' measures agree on it (what_moved()),
     // which the findings open with; empty where they do not.
     std::string moved;
@@ -51,9 +51,9 @@ struct Report {
     [[nodiscard]] double excess_at(int x, int y) const { return excess[WordModel::index(x, y)]; }
 };
 
-// Judges the picture of the evidence by every check of picture_checks().
-// A picture that the checks cannot judge, of another size than the
-// canvas, or none, is only shown: each check's outcome is "not run",
+// Judges the picture of the evidence by every judgement of judgements().
+// A picture that cannot be judged, of another size than the
+// canvas, or none, is only shown: each judgement's outcome is "not run",
 // saying why.  run_fault, where not empty, says what became of the run
 // that left the picture (PictureRun), and where there is no picture, why.
 Report make_report(const Evidence &evidence, const std::string &run_fault = {});
