@@ -1,24 +1,10 @@
 # The tree's own checks beside the suite (SPOKELET_CHECKS), each labelled
-# with the stage of scripts/check that runs it:
-#   format   clang-format finds nothing to change in the C++ sources
-#   scripts  shellcheck finds nothing in the shell; the help, build-tool,
-#            install-needs and check-release tests pass (tests/scripts), and
-#            the suite fails a filter that selects no test
-#   manual   mandoc's linter finds nothing in the manual page
-#   docs     each list that a document repeats is the list itself
-#   folders  the checks from a folder named as a person may name one
-# and the stages that build the tree again, each a test that runs alone,
-# as it takes every processor that it is given:
-#   clang       the suite, built with clang and run (the clang workflow)
-#   tidy        clang-tidy and cppcheck find nothing (the tidy workflow)
-#   sanitizers  the suite, built with ASan and UBSan and run (asan)
-#   benchmark   a short run of bench/run, so that it keeps working
-#   package     the Debian package builds, without the suite, which the
-#               tests stage ran, and lintian finds no error or warning
-#   piuparts    piuparts installs, removes and purges that package,
-#               leaving nothing (tests/checks/piuparts)
-# A tool that is not found leaves its test out, saying so.  Each runs in
-# the tree's top folder, whose path reaches bash as an argument, whole.
+# with the stage of scripts/check that runs it (scripts/check --list says
+# what each stage checks): the linters, the shell tests, and the stages
+# that build the tree again, its other builds and its package, each a test
+# that runs alone, as it takes every processor that it is given.  A tool
+# that is not found leaves its test out, saying so.  Each runs in the
+# tree's top folder, whose path reaches bash as an argument, whole.
 function(spokelet_tree_test name label script)
   add_test(NAME "${name}" COMMAND bash -c "cd \"$1\" && ${script}" bash "${PROJECT_SOURCE_DIR}")
   # The shell tests build copies of the tree: four runs' room.
