@@ -79,7 +79,7 @@ std::string suite_font_file()
     // Written whole or not at all, as other runs of the suite may read it.
     if (!exists(path) || read_file(path) != conf) {
         std::filesystem::create_directories(output_root());
-        g_file_set_contents(path.c_str(), conf.data(), static_cast<gssize>(conf.size()), nullptr);
+        write_file(path, conf);
     }
     return path;
 }
