@@ -75,8 +75,10 @@ if(SPOKELET_HYPERFINE)
   spokelet_stage_test(Benchmark.Runs benchmark "bench/run --quick")
 endif()
 if(SPOKELET_DPKG_BUILDPACKAGE)
+  # Without the suite, which the tests stage ran, or the installed tests.
   spokelet_stage_test(Package.BuildsAndLintianFindsNothing package "DEB_BUILD_OPTIONS=\"nocheck\
-\${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}\" scripts/package --strict")
+\${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}\" DEB_BUILD_PROFILES=\"noinsttest\
+\${DEB_BUILD_PROFILES:+ $DEB_BUILD_PROFILES}\" scripts/package --strict")
   set_tests_properties(Package.BuildsAndLintianFindsNothing PROPERTIES
     FIXTURES_SETUP spokelet_package)
   if(SPOKELET_PIUPARTS)
